@@ -1,0 +1,4 @@
+#pragma once
+// The test-control API: what tests (and the headless demo) use to drive the platform layer from outside.
+// Each area has its own header; this one gathers them.
+#include "testing_clock.h"
