@@ -1,2 +1,69 @@
+// qvdata: the data tool for players, modders and tests. It works on the program's own classes, so what it
+// prints is what the program reads.
 #include <cstdio>
-int main() { return 0; }
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "Commands.h"
+#include "startup/MsgException.h"
+#include "text/TextTable.h"
+#include "win32_kernel.h"
+
+namespace {
+
+const char* const USAGE =
+    "usage: qvdata [--texts DLL] GROUP COMMAND ...\n"
+    "  cfs list ARCHIVE                      every entry: name, method, packed and unpacked size\n"
+    "  cfs cat ARCHIVE NAME                  an entry's bytes to standard output\n"
+    "  cfs ls ARCHIVE FOLDER SUFFIX [--subfolders]\n"
+    "  cfs pack OUT.cfs DIR                  every file below DIR (bzip2 where it is smaller)\n"
+    "  cfs unpack ARCHIVE DIR\n"
+    "  res list DLL | res cat DLL TYPE ID | res pack OUT.dll MANIFEST\n"
+    "--texts DLL takes the fatal-error texts from a resource library's \"TXT_FILE\" 141.\n";
+
+// Loads the text table from a resource library, as start-up does.
+void LoadTextsFrom(const char* dll)
+{
+    HMODULE module = LoadLibraryA(dll);
+    if (!module) FatalErrorFixed(MSG_UNABLE_TO_LOAD, dll, dll, dll);
+    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(TEXT_RESOURCE_ID), TEXT_RESOURCE_TYPE);
+    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+    const void* bytes = loaded ? LockResource(loaded) : nullptr;
+    DWORD size = bytes ? SizeofResource(module, found) : 0;
+    TextTable::LoadTexts(bytes, bytes ? size : 0);
+    // The texts are copies; the library may go.
+    FreeLibrary(module);
+}
+
+} // namespace
+
+int Usage(const char* text)
+{
+    std::fputs(text, stderr);
+    return 2;
+}
+
+int main(int argc, char** argv)
+{
+    TextTable texts;
+    Args args(argv + 1, argv + argc);
+    try {
+        if (args.size() >= 2 && args[0] == "--texts") {
+            LoadTextsFrom(args[1].c_str());
+            args.erase(args.begin(), args.begin() + 2);
+        }
+        if (args.empty()) return Usage(USAGE);
+        std::string group = args[0];
+        args.erase(args.begin());
+        if (group == "cfs") return RunCfs(args);
+        if (group == "res") return RunRes(args);
+        return Usage(USAGE);
+    } catch (const MsgException&) {
+        std::fprintf(stderr, "%s\n", gMessageBuffer);
+        return 3;
+    } catch (const std::bad_alloc&) {
+        std::fputs("qvdata: out of memory\n", stderr);
+        return 4;
+    }
+}

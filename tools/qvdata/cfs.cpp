@@ -1,0 +1,3 @@
+#include "Commands.h"
+
+int RunCfs(const Args& args) { return Usage("qvdata cfs: not available yet\n"); }
