@@ -45,6 +45,7 @@ function(qv_test_dir name dir)
   endif()
   add_executable(${name} ${found})
   target_link_libraries(${name} PRIVATE GTest::gtest_main ${ARGN})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE QV_TEST_DATA_DIR="${dir}/fixtures"
                                              QV_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
