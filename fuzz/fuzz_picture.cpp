@@ -1,0 +1,59 @@
+// The picture codecs over arbitrary bytes: image information, decoding, and for every decoded picture a BMP
+// written and read back. Besides crashes and out-of-bounds reads, it stops on pictures that contradict
+// themselves: information and decoding that disagree, palette indices that do not give the pixels, or a BMP
+// round trip that changes a colour.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "../platform/image/Picture.h"
+
+namespace {
+
+using namespace platform::image;
+
+// Larger pictures decode correctly but slowly; the fuzzer learns more from many small ones.
+constexpr uint64_t kMaxFuzzPixels = uint64_t{1} << 22;
+
+void Check(bool condition) {
+    if (!condition) std::abort();
+}
+
+bool SameInfo(const PictureInfo& a, const PictureInfo& b) {
+    return a.width == b.width && a.height == b.height && a.fileFormat == b.fileFormat &&
+           a.pixelFormat == b.pixelFormat && a.bitsPerPixel == b.bitsPerPixel && a.hasAlpha == b.hasAlpha &&
+           a.paletteColours == b.paletteColours;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    PictureInfo info;
+    std::string reason;
+    const bool known = ReadPictureInfo(data, size, info, &reason);
+    Check(known || !reason.empty());
+    if (known && uint64_t{info.width} * info.height > kMaxFuzzPixels) return 0;
+
+    Picture picture;
+    if (!DecodePicture(data, size, picture, &reason)) {
+        Check(!reason.empty() && picture.pixels.empty() && picture.indices.empty());
+        return 0;
+    }
+    Check(known && SameInfo(info, picture.info));
+    Check(picture.pixels.size() == size_t{info.width} * info.height);
+    if (info.pixelFormat == PixelFormat::P8) {
+        Check(picture.palette.size() == 256 && picture.indices.size() == picture.pixels.size());
+        for (size_t i = 0; i < picture.pixels.size(); ++i)
+            Check(picture.pixels[i] == picture.palette[picture.indices[i]]);
+    }
+
+    std::vector<uint8_t> bmp;
+    Check(EncodeBmp(picture.pixels.data(), info.width, info.height, size_t{info.width} * 4, 24, bmp));
+    Picture back;
+    Check(DecodePicture(bmp.data(), bmp.size(), back));
+    Check(back.info.width == info.width && back.info.height == info.height);
+    for (size_t i = 0; i < back.pixels.size(); ++i)
+        Check(back.pixels[i] == (picture.pixels[i] | 0xFF000000u));
+    return 0;
+}
