@@ -164,6 +164,8 @@ BOOL WINAPI DeleteObject(HGDIOBJ object);
 // BITMAP (or DIBSECTION for a DIB section), LOGFONTA, LOGBRUSH; with buffer null returns the size needed.
 int WINAPI GetObjectA(HGDIOBJ object, int size, LPVOID buffer);
 DWORD WINAPI GetObjectType(HGDIOBJ object);
+// Device contexts have a handle type of their own here; Windows' one call takes both.
+DWORD WINAPI GetObjectType(HDC dc);
 HGDIOBJ WINAPI GetCurrentObject(HDC dc, UINT type);
 
 // ---- brushes
