@@ -4,7 +4,10 @@
 // information and surface saving all stand on this one set of decoders.
 //
 // Every function reports failure by returning false with a short reason; no input, however broken, makes
-// them crash, read outside the given bytes or allocate more than the picture's stated size allows.
+// them crash or read outside the given bytes. Sizes are checked before anything is allocated: no side above
+// kMaxSide, and for PNG, TGA and uncompressed BMP no more pixels than the data can hold (JPEG and RLE bitmaps
+// cannot be bounded that way; JPEG's decoder memory is capped instead). The functions keep no state and may
+// run on several threads at once.
 #include <cstddef>
 #include <cstdint>
 #include <string>
