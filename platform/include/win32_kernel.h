@@ -32,6 +32,8 @@ constexpr DWORD ERROR_NO_UNICODE_TRANSLATION = 1113;
 constexpr DWORD ERROR_RESOURCE_DATA_NOT_FOUND = 1812;
 constexpr DWORD ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
 constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
+constexpr DWORD ERROR_RESOURCE_LANG_NOT_FOUND = 1815;
+constexpr DWORD ERROR_RESOURCE_ENUM_USER_STOP = 15106;
 
 DWORD WINAPI GetLastError();
 void WINAPI SetLastError(DWORD error);
@@ -137,6 +139,12 @@ inline bool IS_INTRESOURCE(LPCSTR p) { return (reinterpret_cast<ULONG_PTR>(p) >>
 #define RT_RCDATA MAKEINTRESOURCEA(10)
 #define RT_GROUP_ICON MAKEINTRESOURCEA(14)
 
+// LoadLibraryA maps the file (its path resolved like every other file name, relative to the current
+// directory; ".dll" is appended when the name has no extension) and checks its resource tree completely.
+// Loading the same file again returns the same handle and counts a reference. A file that is not a valid PE
+// image fails with ERROR_BAD_EXE_FORMAT. GetModuleHandleA(NULL) is the program itself, which has no resources.
+// Resource names and types are integer ids, "#123" for id 123, or names compared upper-cased; FindResourceA
+// takes the first language.
 HMODULE WINAPI LoadLibraryA(LPCSTR fileName);
 BOOL WINAPI FreeLibrary(HMODULE module);
 HMODULE WINAPI GetModuleHandleA(LPCSTR moduleName);
@@ -144,6 +152,16 @@ HRSRC WINAPI FindResourceA(HMODULE module, LPCSTR name, LPCSTR type);
 HGLOBAL WINAPI LoadResource(HMODULE module, HRSRC resource);
 LPVOID WINAPI LockResource(HGLOBAL resourceData);
 DWORD WINAPI SizeofResource(HMODULE module, HRSRC resource);
+HRSRC WINAPI FindResourceExA(HMODULE module, LPCSTR type, LPCSTR name, WORD language);
+
+// Enumeration in directory order (named entries first, then ids ascending), for the data tool. Names reach
+// the callbacks as Windows-1252 strings, ids as MAKEINTRESOURCEA values.
+typedef BOOL(CALLBACK* ENUMRESTYPEPROCA)(HMODULE module, LPSTR type, LONG_PTR param);
+typedef BOOL(CALLBACK* ENUMRESNAMEPROCA)(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR param);
+typedef BOOL(CALLBACK* ENUMRESLANGPROCA)(HMODULE module, LPCSTR type, LPCSTR name, WORD language, LONG_PTR param);
+BOOL WINAPI EnumResourceTypesA(HMODULE module, ENUMRESTYPEPROCA callback, LONG_PTR param);
+BOOL WINAPI EnumResourceNamesA(HMODULE module, LPCSTR type, ENUMRESNAMEPROCA callback, LONG_PTR param);
+BOOL WINAPI EnumResourceLanguagesA(HMODULE module, LPCSTR type, LPCSTR name, ENUMRESLANGPROCA callback, LONG_PTR param);
 
 // ---- code pages: the ANSI code page is Windows-1252
 constexpr UINT CP_ACP = 0;
