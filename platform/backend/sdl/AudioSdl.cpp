@@ -1,0 +1,65 @@
+// The desktop audio sink: an SDL audio device that pulls the mixer's output on SDL's audio thread.
+#include <SDL.h>
+
+#include "backend/AudioSink.h"
+
+namespace platform::audio {
+namespace {
+
+// About 23 ms at 44100 Hz: short enough that a shot is heard with its picture, long enough not to starve.
+constexpr Uint16 kDeviceFrames = 1024;
+
+class SdlAudioSink final : public AudioSink {
+public:
+    SdlAudioSink(SDL_AudioDeviceID device, int drivers) : mDevice(device), mDrivers(drivers) {}
+    ~SdlAudioSink() override
+    {
+        // Closing waits for a callback in progress, so the renderer is never called after this.
+        SDL_CloseAudioDevice(mDevice);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    SdlAudioSink(const SdlAudioSink&) = delete;
+    SdlAudioSink& operator=(const SdlAudioSink&) = delete;
+
+    const char* Name() const override { return "sdl"; }
+    int DriverCount() const override { return mDrivers; }
+
+private:
+    SDL_AudioDeviceID mDevice;
+    int mDrivers;
+};
+
+void SDLCALL Pull(void* userdata, Uint8* stream, int bytes)
+{
+    auto* renderer = static_cast<AudioRenderer*>(userdata);
+    renderer->Render(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(bytes) / (2 * sizeof(int16_t)));
+}
+
+} // namespace
+
+std::unique_ptr<AudioSink> OpenSdlAudioSink(int rate, AudioRenderer& renderer)
+{
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+
+    SDL_AudioSpec want{};
+    want.freq = rate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = kDeviceFrames;
+    want.callback = Pull;
+    want.userdata = &renderer;
+    // No changes allowed: SDL converts to whatever the device takes, so the mixer always makes one format.
+    SDL_AudioSpec have{};
+    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    // Some drivers only know their default device and report no list; an open device is one driver at least.
+    int listed = SDL_GetNumAudioDevices(0);
+    auto sink = std::make_unique<SdlAudioSink>(device, listed > 0 ? listed : 1);
+    SDL_PauseAudioDevice(device, 0);
+    return sink;
+}
+
+} // namespace platform::audio
