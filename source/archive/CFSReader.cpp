@@ -105,7 +105,12 @@ void CFSReader::ReadEntries(const char* path, const BYTE* begin, const BYTE* end
         else
             FatalError(TEXT_CANNOT_READ, path);
         entry.data = take(entry.packedSize);
-        mDirectory.insert_or_assign(std::move(name), entry);
+        // Archives are usually written in name order: then each name goes at the end of the map, which the
+        // hint makes a constant-time insert.
+        if (mDirectory.empty() || mDirectory.rbegin()->first < name)
+            mDirectory.emplace_hint(mDirectory.end(), std::move(name), entry);
+        else
+            mDirectory.insert_or_assign(std::move(name), entry);
     } while (cursor < end);
 }
 

@@ -16,18 +16,18 @@ const char* const MSG_NO_LOCALIZED_TEXTS = "Deutsch: Lokalisierte Daten k\xF6nne
 
 namespace {
 
-const char* UnitName(const std::source_location& where)
+const char* UnitName(const FatalSite& where)
 {
-    const char* path = where.file_name();
+    const char* path = where.file;
     const char* slash = std::strrchr(path, '/');
     return slash ? slash + 1 : path;
 }
 
 // Writes the location line and returns where the message goes.
-size_t WriteLocation(const std::source_location& where)
+size_t WriteLocation(const FatalSite& where)
 {
     int n = std::snprintf(gMessageBuffer, MESSAGE_BUFFER_SIZE, "%s %u / %s %s:\n", UnitName(where),
-                          static_cast<unsigned>(where.line()), __DATE__, __TIME__);
+                          where.line, __DATE__, __TIME__);
     if (n < 0) n = 0;
     return std::min(static_cast<size_t>(n), MESSAGE_BUFFER_SIZE - 1);
 }

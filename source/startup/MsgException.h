@@ -2,7 +2,6 @@
 // Fatal errors. The raising site writes a location line ("unit line / build date time:") into the one
 // process-wide message buffer, appends its message and throws MsgException; the entry point shows the buffer.
 #include <cstddef>
-#include <source_location>
 #include <vector>
 
 #include "text/TextFormat.h"
@@ -13,18 +12,31 @@ struct MsgException {};
 constexpr size_t MESSAGE_BUFFER_SIZE = 256;
 extern char gMessageBuffer[MESSAGE_BUFFER_SIZE];
 
-// A text number of the text table together with the place that raises it (taken at the call site).
+// The place that raises a fatal error, taken at the call site by the default arguments below (the compiler
+// builtins work in every compiler we build with, unlike std::source_location).
+struct FatalSite {
+    const char* file;
+    unsigned line;
+};
+
+// A text number of the text table together with the place that raises it.
 struct FatalText {
     int number;
-    std::source_location where;
-    FatalText(int n, std::source_location w = std::source_location::current()) : number(n), where(w) {}
+    FatalSite where;
+    FatalText(int n, const char* file = __builtin_FILE(), unsigned line = __builtin_LINE())
+        : number(n), where{file, line}
+    {
+    }
 };
 
 // One of the messages built into the program (used before the text table is available).
 struct FatalFixed {
     const char* format;
-    std::source_location where;
-    FatalFixed(const char* f, std::source_location w = std::source_location::current()) : format(f), where(w) {}
+    FatalSite where;
+    FatalFixed(const char* f, const char* file = __builtin_FILE(), unsigned line = __builtin_LINE())
+        : format(f), where{file, line}
+    {
+    }
 };
 
 [[noreturn]] void RaiseFatalText(const FatalText& text, const std::vector<TextArg>& args);

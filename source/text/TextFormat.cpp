@@ -1,6 +1,7 @@
 #include "text/TextFormat.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -20,11 +21,14 @@ Spec Parse(std::string_view fmt, size_t pos)
     Spec spec;
     size_t i = pos;
     while (i < fmt.size() && std::strchr("-+ #0", fmt[i])) spec.flagsWidthPrecision += fmt[i++];
+    long number = 0;
     while (i < fmt.size() && ((fmt[i] >= '0' && fmt[i] <= '9') || fmt[i] == '.' || fmt[i] == '*')) {
         if (fmt[i] == '*') spec.bad = true;
+        number = fmt[i] >= '0' && fmt[i] <= '9' ? std::min(number * 10 + (fmt[i] - '0'), 100000L) : 0;
+        // Widths and precisions beyond any message buffer are not printed.
+        if (number > 255) spec.bad = true;
         spec.flagsWidthPrecision += fmt[i++];
     }
-    if (spec.flagsWidthPrecision.size() > 24) spec.bad = true; // an absurd width would only waste the buffer
     while (i < fmt.size() && std::strchr("hlLqjzt", fmt[i])) spec.length += fmt[i++];
     if (fmt.compare(i, 3, "I64") == 0) {
         spec.length = "ll";

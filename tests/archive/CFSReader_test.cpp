@@ -26,6 +26,15 @@ protected:
         return dir.Write(file, bytes);
     }
     static std::string Str(const BYTE* p, DWORD n) { return p ? std::string(reinterpret_cast<const char*>(p), n) : "(null)"; }
+    // The bytes LoadFile gives for a name (owned buffers are released again).
+    std::string Load(const std::string& name)
+    {
+        DWORD size = 0;
+        const BYTE* data = reader.LoadFile(name, &size);
+        std::string s = Str(data, size);
+        reader.ReleaseFile(data);
+        return s;
+    }
 
     TempDir dir;
     CFSReader reader;
@@ -52,20 +61,16 @@ TEST_F(CFSReaderTest, RequestsFindEntriesWhateverTheirSpelling)
     reader.Open(Archive("a.cfs", {{"Data/Level/Town.lvl", Bytes("level")}, {"data/font/font.tbl", Bytes("font")}}).c_str());
     const char* requests[] = {"data/level/town.lvl", "Data\\Level\\Town.LVL", "DATA//LEVEL///town.lvl",
                               "data\\\\level/\\town.lvl"};
-    for (const char* r : requests) {
-        DWORD size = 99;
-        EXPECT_EQ(Str(reader.LoadFile(r, &size), size), "level") << r;
-    }
+    for (const char* r : requests) EXPECT_EQ(Load(r), "level") << r;
 }
 
 TEST_F(CFSReaderTest, LastEntryWinsWithinAndAcrossArchives)
 {
     reader.Open(Archive("one.cfs", {{"a.txt", Bytes("first")}, {"b.txt", Bytes("b1")}, {"A.TXT", Bytes("second")}}).c_str());
-    DWORD size = 0;
-    EXPECT_EQ(Str(reader.LoadFile("a.txt", &size), size), "second");
+    EXPECT_EQ(Load("a.txt"), "second");
     reader.Open(Archive("two.cfs", {{"B.txt", Bytes("b2")}}).c_str());
-    EXPECT_EQ(Str(reader.LoadFile("b.txt", &size), size), "b2");
-    EXPECT_EQ(Str(reader.LoadFile("a.txt", &size), size), "second");
+    EXPECT_EQ(Load("b.txt"), "b2");
+    EXPECT_EQ(Load("a.txt"), "second");
 }
 
 TEST_F(CFSReaderTest, StoredEntriesAreServedFromTheMapping)
@@ -120,7 +125,7 @@ TEST_F(CFSReaderTest, LooseFilesAreReadWhenTheArchiveLacksAName)
     dir.Write("data/Out.TXT", "loose out");
     dir.Write("data/empty.txt", "");
     DWORD size = 0;
-    EXPECT_EQ(Str(reader.LoadFile("Data\\in.txt", &size), size), "archived");
+    EXPECT_EQ(Load("Data\\in.txt"), "archived");
     const BYTE* loose = reader.LoadFile("Data\\Out.txt", &size);
     EXPECT_EQ(Str(loose, size), "loose out");
     reader.ReleaseFile(loose);
@@ -228,6 +233,5 @@ TEST_F(CFSReaderTest, EntriesReadBeforeAFaultStay)
 {
     std::string path = Raw("half.cfs", {CfsHeader(), CfsRecord(0, "first.txt", 5, Bytes("first")), {9, 9}});
     EXPECT_THROW(reader.Open(path.c_str()), MsgException);
-    DWORD size = 0;
-    EXPECT_EQ(Str(reader.LoadFile("first.txt", &size), size), "first");
+    EXPECT_EQ(Load("first.txt"), "first");
 }
