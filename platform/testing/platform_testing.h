@@ -3,4 +3,5 @@
 // Each area has its own header; this one gathers them.
 #include "testing_audio.h"
 #include "testing_clock.h"
+#include "testing_d3d.h"
 #include "testing_kernel.h"

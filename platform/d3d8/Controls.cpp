@@ -1,0 +1,32 @@
+#include "d3d8/Controls.h"
+
+#include "d3d8/WindowSystem.h"
+
+namespace platform::d3d {
+
+Controls& CurrentControls()
+{
+    static Controls controls;
+    return controls;
+}
+
+void ResetControls() { CurrentControls() = Controls{}; }
+
+UINT DisplayRate()
+{
+    const Controls& c = CurrentControls();
+    if (c.refreshRate != 0) return c.refreshRate;
+    if (&platform::DisplayRefreshRate != nullptr) {
+        const int rate = platform::DisplayRefreshRate();
+        if (rate > 0) return static_cast<UINT>(rate);
+    }
+    return 60;
+}
+
+std::vector<Device*>& LiveDevices()
+{
+    static std::vector<Device*> devices;
+    return devices;
+}
+
+} // namespace platform::d3d

@@ -1,0 +1,34 @@
+#pragma once
+// Process-wide settings of the Direct3D stand-in that the test-control API changes: the adapter's limits and
+// display, failures to cause, and the list of live devices (for causing device loss).
+#include <vector>
+
+#include "d3d8types.h"
+
+namespace platform::d3d {
+
+class Device;
+
+struct Controls {
+    DWORD maxTextureSize = 2048;
+    DWORD presentationIntervals = D3DPRESENT_INTERVAL_ONE | D3DPRESENT_INTERVAL_IMMEDIATE;
+    bool failDirect3DCreate = false;
+    bool failCreateDevice = false;
+    bool specialisedSpans = true;
+    // The desktop as Direct3D reports it. The game's full screen is the desktop with the 800 x 600 frame scaled
+    // into it, so the display mode is 800 x 600 of the desktop's 32-bit format.
+    UINT displayWidth = 800;
+    UINT displayHeight = 600;
+    D3DFORMAT displayFormat = D3DFMT_X8R8G8B8;
+    UINT refreshRate = 0; // 0: the real display's rate
+};
+
+Controls& CurrentControls();
+void ResetControls();
+
+// The display's refresh rate: the test setting, else the window system's, else 60 Hz.
+UINT DisplayRate();
+
+std::vector<Device*>& LiveDevices();
+
+} // namespace platform::d3d

@@ -1,0 +1,150 @@
+#pragma once
+// The Direct3D device: states, resources, drawing through the software rasterizer, presentation into the device
+// window, device loss and reset, and the hardware cursor.
+#include <cstdint>
+#include <vector>
+
+#include "d3d8.h"
+#include "d3d8/DeviceState.h"
+#include "d3d8/Pipeline.h"
+#include "d3d8/Raster.h"
+
+namespace platform::d3d {
+
+class Direct3D;
+class Texture;
+class VertexBuffer;
+
+// The cursor set through SetCursorProperties, as the window shows it.
+struct CursorImage {
+    std::vector<uint32_t> pixels; // 0xAARRGGBB, top row first
+    UINT width = 0;
+    UINT height = 0;
+    UINT hotX = 0;
+    UINT hotY = 0;
+    int x = 0;
+    int y = 0;
+    bool visible = false;
+};
+
+class Device final : public IDirect3DDevice8 {
+public:
+    // Checks the presentation parameters; a null result means they cannot be met.
+    static HRESULT Create(Direct3D* direct3d, D3DDEVTYPE type, HWND focusWindow, DWORD behavior,
+                          const D3DPRESENT_PARAMETERS& parameters, Device** out);
+    ~Device() override;
+
+    ULONG WINAPI AddRef() override { return ++refs_; }
+    ULONG WINAPI Release() override;
+    HRESULT WINAPI TestCooperativeLevel() override;
+    HRESULT WINAPI GetDirect3D(IDirect3D8** ppD3D8) override;
+    HRESULT WINAPI GetDeviceCaps(D3DCAPS8* pCaps) override;
+    HRESULT WINAPI GetDisplayMode(D3DDISPLAYMODE* pMode) override;
+    HRESULT WINAPI SetCursorProperties(UINT XHotSpot, UINT YHotSpot, IDirect3DSurface8* pCursorBitmap) override;
+    void WINAPI SetCursorPosition(int X, int Y, DWORD Flags) override;
+    BOOL WINAPI ShowCursor(BOOL bShow) override;
+    HRESULT WINAPI Reset(D3DPRESENT_PARAMETERS* pPresentationParameters) override;
+    HRESULT WINAPI Present(const RECT* pSourceRect, const RECT* pDestRect, HWND hDestWindowOverride,
+                           const void* pDirtyRegion) override;
+    HRESULT WINAPI CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
+                                 IDirect3DTexture8** ppTexture) override;
+    HRESULT WINAPI CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool,
+                                      IDirect3DVertexBuffer8** ppVertexBuffer) override;
+    HRESULT WINAPI CreateImageSurface(UINT Width, UINT Height, D3DFORMAT Format,
+                                      IDirect3DSurface8** ppSurface) override;
+    HRESULT WINAPI GetFrontBuffer(IDirect3DSurface8* pDestSurface) override;
+    HRESULT WINAPI BeginScene() override;
+    HRESULT WINAPI EndScene() override;
+    HRESULT WINAPI Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z,
+                         DWORD Stencil) override;
+    HRESULT WINAPI SetTransform(D3DTRANSFORMSTATETYPE State, const D3DMATRIX* pMatrix) override;
+    HRESULT WINAPI GetTransform(D3DTRANSFORMSTATETYPE State, D3DMATRIX* pMatrix) override;
+    HRESULT WINAPI SetViewport(const D3DVIEWPORT8* pViewport) override;
+    HRESULT WINAPI GetViewport(D3DVIEWPORT8* pViewport) override;
+    HRESULT WINAPI SetMaterial(const D3DMATERIAL8* pMaterial) override;
+    HRESULT WINAPI GetMaterial(D3DMATERIAL8* pMaterial) override;
+    HRESULT WINAPI SetLight(DWORD Index, const D3DLIGHT8* pLight) override;
+    HRESULT WINAPI GetLight(DWORD Index, D3DLIGHT8* pLight) override;
+    HRESULT WINAPI LightEnable(DWORD Index, BOOL Enable) override;
+    HRESULT WINAPI GetLightEnable(DWORD Index, BOOL* pEnable) override;
+    HRESULT WINAPI SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) override;
+    HRESULT WINAPI GetRenderState(D3DRENDERSTATETYPE State, DWORD* pValue) override;
+    HRESULT WINAPI GetTexture(DWORD Stage, IDirect3DBaseTexture8** ppTexture) override;
+    HRESULT WINAPI SetTexture(DWORD Stage, IDirect3DBaseTexture8* pTexture) override;
+    HRESULT WINAPI GetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD* pValue) override;
+    HRESULT WINAPI SetTextureStageState(DWORD Stage, D3DTEXTURESTAGESTATETYPE Type, DWORD Value) override;
+    HRESULT WINAPI DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount) override;
+    HRESULT WINAPI DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT PrimitiveCount,
+                                   const void* pVertexStreamZeroData, UINT VertexStreamZeroStride) override;
+    HRESULT WINAPI SetVertexShader(DWORD Handle) override;
+    HRESULT WINAPI GetVertexShader(DWORD* pHandle) override;
+    HRESULT WINAPI SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer8* pStreamData, UINT Stride) override;
+
+    // ---- inside the layer
+
+    // Resources keep the device's inner object alive after the program has released the device.
+    void AddInternalRef() { ++internalRefs_; }
+    void ReleaseInternalRef();
+    // Textures and vertex buffers register themselves, so that a reset can discard those of the default pool.
+    void Track(Texture* texture);
+    void Untrack(Texture* texture);
+    void Track(VertexBuffer* buffer);
+    void Untrack(VertexBuffer* buffer);
+    DWORD MaxTextureSize() const { return maxTextureSize_; }
+    // Indexed drawing from memory with the current states, for D3DX meshes.
+    HRESULT DrawIndexedFromMemory(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices,
+                                  size_t vertexBytes, UINT stride, DWORD fvf, const uint16_t* indices16,
+                                  const uint32_t* indices32);
+
+    // ---- test control
+    void SetLost(bool lost);
+    bool IsLost() const { return lost_; }
+    const std::vector<uint32_t>& FrontBuffer() const { return front_; }
+    UINT BackBufferWidth() const { return parameters_.BackBufferWidth; }
+    UINT BackBufferHeight() const { return parameters_.BackBufferHeight; }
+    uint64_t PresentCount() const { return presents_; }
+    uint64_t LastDrawPixels() const { return lastDrawPixels_; }
+    const CursorImage& Cursor() const { return cursor_; }
+    HWND PresentWindow() const;
+
+private:
+    Device(Direct3D* direct3d, D3DDEVTYPE type, HWND focusWindow, const D3DPRESENT_PARAMETERS& parameters);
+
+    void CreateBuffers();
+    void ReleaseBindings();
+    void MaybeDestroy();
+    HRESULT Draw(const DrawCall& call);
+    void BuildPixelSetup(const FvfLayout& layout, PixelSetup& setup) const;
+    RenderTarget MakeTarget() const;
+    void PaceToDisplay();
+    void CompositeCursor(std::vector<uint32_t>& frame) const;
+
+    Direct3D* direct3d_;
+    D3DDEVTYPE type_;
+    HWND focusWindow_;
+    D3DPRESENT_PARAMETERS parameters_{};
+    DWORD maxTextureSize_;
+    ULONG refs_ = 1;
+    ULONG internalRefs_ = 0;
+    bool released_ = false;
+
+    DeviceState state_;
+    std::vector<Texture*> textures_;
+    std::vector<VertexBuffer*> buffers_;
+    std::vector<uint32_t> back_;
+    std::vector<uint16_t> depth_;
+    std::vector<uint32_t> front_;
+    bool inScene_ = false;
+    bool lost_ = false;
+    bool needsReset_ = false;
+    uint64_t presents_ = 0;
+    uint64_t lastPresentMicroseconds_ = 0;
+    uint64_t lastDrawPixels_ = 0;
+    CursorImage cursor_;
+
+    VertexPipeline pipeline_;
+    Rasterizer rasterizer_;
+    PixelSetup pixelSetup_;
+};
+
+} // namespace platform::d3d

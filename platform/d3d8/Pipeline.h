@@ -1,0 +1,92 @@
+#pragma once
+// The vertex side of drawing: reading vertices by their flexible vertex format, transforming them by world, view
+// and projection (row vectors), lighting them, clipping, and handing screen-space triangles and points to the
+// rasterizer.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "d3d8/DeviceState.h"
+#include "d3d8/Raster.h"
+
+namespace platform::d3d {
+
+// Where each part of a vertex lies, in bytes from its start; -1 when absent.
+struct FvfLayout {
+    bool valid = false;
+    bool transformed = false; // D3DFVF_XYZRHW
+    int normal = -1;
+    int pointSize = -1;
+    int diffuse = -1;
+    int specular = -1;
+    int tex = -1;
+    int texCount = 0;
+    int size = 0; // bytes the format needs per vertex
+};
+
+// The formats the layer draws: a position (XYZ or XYZRHW), optional normal (not with XYZRHW), point size,
+// diffuse and specular colours and up to eight pairs of texture coordinates.
+FvfLayout DescribeFvf(DWORD fvf);
+
+struct DrawCall {
+    D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST;
+    UINT primitiveCount = 0;
+    const uint8_t* vertices = nullptr; // vertex 0
+    size_t vertexBytes = 0;            // bytes readable from `vertices`
+    UINT stride = 0;
+    DWORD fvf = 0;
+    // Optional index list (16- or 32-bit); without one, vertices are taken in order.
+    const uint16_t* indices16 = nullptr;
+    const uint32_t* indices32 = nullptr;
+};
+
+// The number of vertices a primitive type needs for a primitive count; 0 for types not drawn.
+UINT VerticesFor(D3DPRIMITIVETYPE type, UINT primitiveCount);
+
+class VertexPipeline {
+public:
+    // Checks the call against its vertex data and draws it. The rasterizer must have been begun with the
+    // pixel setup of the same states.
+    HRESULT Draw(const DrawCall& call, const DeviceState& state, Rasterizer& rasterizer);
+
+private:
+    struct ClipVertex {
+        float x, y, z, w;
+        ScreenVertex s;
+    };
+
+    void Prepare(const DeviceState& state, const FvfLayout& layout);
+    void ProcessVertex(const uint8_t* data, const FvfLayout& layout, ClipVertex& out) const;
+    void Light(const uint8_t* data, const FvfLayout& layout, const float camera[3], ClipVertex& out) const;
+    void Project(ClipVertex& v) const;
+    void DrawTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, Rasterizer& rasterizer);
+    void DrawScreenTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
+                            Rasterizer& rasterizer);
+    void DrawPoint(const ClipVertex& v, float size, Rasterizer& rasterizer);
+
+    struct CameraLight {
+        float direction[3]; // towards the light, normalised, camera space
+        float diffuse[3], specular[3], ambient[3];
+    };
+
+    // Per draw.
+    bool transformed_ = false;
+    bool lighting_ = false;
+    float worldViewProj_[4][4] = {};
+    float worldView_[4][4] = {};
+    float normalMatrix_[3][3] = {};
+    std::vector<CameraLight> lights_;
+    float ambient_[3] = {};
+    bool normalize_ = false;
+    bool localViewer_ = true;
+    bool specular_ = false;
+    DWORD diffuseSource_ = 0, specularSource_ = 0, ambientSource_ = 0, emissiveSource_ = 0;
+    D3DMATERIAL8 material_{};
+    int texCoordIndex_[kMaxStages] = {};
+    D3DVIEWPORT8 viewport_{};
+
+    std::vector<ClipVertex> processed_;
+    std::vector<uint8_t> done_;
+};
+
+} // namespace platform::d3d

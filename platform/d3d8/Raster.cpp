@@ -1,0 +1,322 @@
+#include "d3d8/Raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "d3d8/Formats.h"
+#include "d3d8/SpanLoop.h"
+
+namespace platform::d3d {
+namespace {
+
+// Vertex positions are snapped to 1/256 pixel.
+constexpr int kSubpixelBits = 8;
+constexpr int64_t kSubpixel = int64_t{1} << kSubpixelBits;
+// Triangles must be clipped to this many pixels from the origin before they reach the rasterizer, so that the
+// edge functions stay inside 64-bit integers.
+constexpr double kCoordinateLimit = 1 << 20;
+
+int64_t FloorDiv(int64_t a, int64_t b) // b > 0
+{
+    int64_t q = a / b;
+    if ((a % b) != 0 && a < 0) --q;
+    return q;
+}
+int64_t CeilDiv(int64_t a, int64_t b) // b > 0
+{
+    int64_t q = a / b;
+    if ((a % b) != 0 && a > 0) ++q;
+    return q;
+}
+
+int64_t Snap(float v) { return static_cast<int64_t>(std::floor(static_cast<double>(v) * kSubpixel + 0.5)); }
+
+uint32_t PackColour(const float c[4])
+{
+    auto byte = [](float v) {
+        if (!(v > 0.0f)) return 0u; // also NaN
+        return static_cast<uint32_t>(std::floor(std::min(v, 255.0f) + 0.5f));
+    };
+    return PackArgb(byte(c[3]), byte(c[0]), byte(c[1]), byte(c[2]));
+}
+
+bool ReadsTexture(DWORD op, DWORD arg1, DWORD arg2)
+{
+    auto isTexture = [](DWORD arg) { return (arg & D3DTA_SELECTMASK) == D3DTA_TEXTURE; };
+    return (OpReads(op, 1) && isTexture(arg1)) || (OpReads(op, 2) && isTexture(arg2)) ||
+           op == D3DTOP_BLENDTEXTUREALPHA;
+}
+
+bool IsDiffuseArg(DWORD arg) { return arg == D3DTA_DIFFUSE || arg == D3DTA_CURRENT; }
+
+bool IsModulateOfTextureAndDiffuse(DWORD op, DWORD arg1, DWORD arg2)
+{
+    return op == D3DTOP_MODULATE &&
+           ((arg1 == D3DTA_TEXTURE && IsDiffuseArg(arg2)) || (arg2 == D3DTA_TEXTURE && IsDiffuseArg(arg1)));
+}
+
+bool IsSelectOfTexture(DWORD op, DWORD arg1, DWORD arg2)
+{
+    return (op == D3DTOP_SELECTARG1 && arg1 == D3DTA_TEXTURE) || (op == D3DTOP_SELECTARG2 && arg2 == D3DTA_TEXTURE);
+}
+
+template <TexKind T, CombineKind C, AlphaKind A, DepthKind D>
+SpanFunction PickOutput(OutputKind o)
+{
+    switch (o) {
+    case OutputKind::Write:
+        return &SpanLoop<T, C, A, D, OutputKind::Write>;
+    case OutputKind::None:
+        return &SpanLoop<T, C, A, D, OutputKind::None>;
+    default:
+        return &SpanLoop<T, C, A, D, OutputKind::Any>;
+    }
+}
+
+template <TexKind T, CombineKind C>
+SpanFunction PickSpecialised(AlphaKind a, DepthKind d, OutputKind o)
+{
+    if (a == AlphaKind::Off) {
+        return d == DepthKind::Off ? PickOutput<T, C, AlphaKind::Off, DepthKind::Off>(o)
+                                   : PickOutput<T, C, AlphaKind::Off, DepthKind::Any>(o);
+    }
+    return d == DepthKind::Off ? PickOutput<T, C, AlphaKind::Any, DepthKind::Off>(o)
+                               : PickOutput<T, C, AlphaKind::Any, DepthKind::Any>(o);
+}
+
+// The planes of one attribute over a triangle whose vertex positions (in pixels, relative to vertex 0) are
+// given, or nothing when the three values are equal.
+Plane MakePlane(double f0, double f1, double f2, double x0, double y0, double dx1, double dy1, double dx2,
+                double dy2, double area)
+{
+    Plane p;
+    p.dx = ((f1 - f0) * dy2 - (f2 - f0) * dy1) / area;
+    p.dy = ((f2 - f0) * dx1 - (f1 - f0) * dx2) / area;
+    p.c = f0 - p.dx * x0 - p.dy * y0;
+    return p;
+}
+
+Plane ConstantPlane(double v)
+{
+    Plane p;
+    p.c = v;
+    return p;
+}
+
+} // namespace
+
+uint32_t QuantizeForTarget(D3DFORMAT format, uint32_t argb)
+{
+    switch (format) {
+    case D3DFMT_R5G6B5:
+        return R5G6B5ToArgb(ArgbToR5G6B5(argb));
+    case D3DFMT_X1R5G5B5:
+        return X1R5G5B5ToArgb(ArgbToX1R5G5B5(argb));
+    case D3DFMT_A8R8G8B8:
+        return argb;
+    default:
+        return argb | kAlphaMask;
+    }
+}
+
+void Rasterizer::Begin(const PixelSetup& setup, const RenderTarget& target, bool specialised)
+{
+    setup_ = &setup;
+    target_ = target;
+    pixels_ = 0;
+    for (int i = 0; i < setup.stageCount; ++i) {
+        const StageSetup& st = setup.stages[i];
+        plans_[i].colorPassThrough = !st.textured && ReadsTexture(st.colorOp, st.colorArg1, st.colorArg2);
+        plans_[i].alphaDisabled = st.alphaOp == D3DTOP_DISABLE;
+        plans_[i].alphaPassThrough = !st.textured && ReadsTexture(st.alphaOp, st.alphaArg1, st.alphaArg2);
+    }
+
+    const bool depth = target.depth && (setup.depthTest || setup.depthWrite);
+    const DepthKind d = depth ? DepthKind::Any : DepthKind::Off;
+    const AlphaKind a = setup.alphaTest ? AlphaKind::Any : AlphaKind::Off;
+    OutputKind o = OutputKind::Any;
+    if (!setup.blend)
+        o = OutputKind::Write;
+    else if (setup.srcBlend == D3DBLEND_ZERO && setup.destBlend == D3DBLEND_ONE && setup.blendOp == D3DBLENDOP_ADD)
+        o = OutputKind::None;
+
+    span_ = &SpanLoop<TexKind::Any, CombineKind::Generic, AlphaKind::Any, DepthKind::Any, OutputKind::Any>;
+    if (!specialised || setup.addSpecular) return;
+
+    const StageSetup& s0 = setup.stages[0];
+    const StagePlan& p0 = plans_[0];
+    if (setup.stageCount == 0 || (setup.stageCount == 1 && p0.colorPassThrough &&
+                                  (p0.alphaDisabled || p0.alphaPassThrough))) {
+        span_ = PickSpecialised<TexKind::None, CombineKind::Diffuse>(a, d, o);
+        return;
+    }
+    if (setup.stageCount != 1 || !s0.textured) return;
+    if (!IsModulateOfTextureAndDiffuse(s0.colorOp, s0.colorArg1, s0.colorArg2)) return;
+    const bool alphaFromTexture = IsSelectOfTexture(s0.alphaOp, s0.alphaArg1, s0.alphaArg2);
+    const bool alphaModulated = IsModulateOfTextureAndDiffuse(s0.alphaOp, s0.alphaArg1, s0.alphaArg2);
+    if (!alphaFromTexture && !alphaModulated) return;
+
+    auto isPoint = [](DWORD f) { return f == D3DTEXF_POINT || f == D3DTEXF_NONE; };
+    auto isLinear = [](DWORD f) { return f == D3DTEXF_LINEAR || f == D3DTEXF_ANISOTROPIC; };
+    if (isPoint(s0.minFilter) && isPoint(s0.magFilter)) {
+        span_ = alphaFromTexture ? PickSpecialised<TexKind::Point, CombineKind::ModulateTexAlpha>(a, d, o)
+                                 : PickSpecialised<TexKind::Point, CombineKind::ModulateBoth>(a, d, o);
+    } else if (isLinear(s0.minFilter) && isLinear(s0.magFilter)) {
+        span_ = alphaFromTexture ? PickSpecialised<TexKind::Linear, CombineKind::ModulateTexAlpha>(a, d, o)
+                                 : PickSpecialised<TexKind::Linear, CombineKind::ModulateBoth>(a, d, o);
+    }
+}
+
+// ---- triangles
+
+void Rasterizer::Triangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c)
+{
+    const ScreenVertex* v[3] = {&a, &b, &c};
+    for (const ScreenVertex* p : v) {
+        if (!(std::fabs(p->x) < kCoordinateLimit && std::fabs(p->y) < kCoordinateLimit)) return;
+        // A reciprocal w that is not positive has no meaning for interpolation.
+        if (!(p->rhw > 0.0f) || !std::isfinite(p->rhw)) return;
+    }
+    const int64_t x0 = Snap(a.x), y0 = Snap(a.y), x1 = Snap(b.x), y1 = Snap(b.y), x2 = Snap(c.x), y2 = Snap(c.y);
+    const int64_t area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
+    if (area == 0) return;
+    // With y pointing down, a positive area is a clockwise triangle.
+    if (setup_->cullMode == D3DCULL_CW && area > 0) return;
+    if (setup_->cullMode == D3DCULL_CCW && area < 0) return;
+    if (area < 0) std::swap(v[1], v[2]);
+    FillTriangle(v, 0);
+}
+
+void Rasterizer::FillTriangle(const ScreenVertex* v[3], int provoking)
+{
+    const PixelSetup& ps = *setup_;
+    int64_t X[3], Y[3];
+    for (int i = 0; i < 3; ++i) {
+        X[i] = Snap(v[i]->x);
+        Y[i] = Snap(v[i]->y);
+    }
+
+    // Edge functions E(P) = A * Px + B * Py + C, positive inside; a pixel on an edge counts for top and left
+    // edges only, which the bias expresses: covered when E >= bias.
+    int64_t A[3], B[3], C[3], bias[3];
+    for (int k = 0; k < 3; ++k) {
+        const int n = (k + 1) % 3;
+        const int64_t dx = X[n] - X[k], dy = Y[n] - Y[k];
+        A[k] = -dy;
+        B[k] = dx;
+        C[k] = dy * X[k] - dx * Y[k];
+        const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
+        bias[k] = topLeft ? 0 : 1;
+    }
+
+    const RenderTarget& rt = target_;
+    const int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
+    const int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
+    const int rowFirst = static_cast<int>(std::max<int64_t>(CeilDiv(minY, kSubpixel), rt.clipTop));
+    const int rowLast = static_cast<int>(std::min<int64_t>(FloorDiv(maxY, kSubpixel), rt.clipBottom - 1));
+    const int colFirst = static_cast<int>(std::max<int64_t>(CeilDiv(minX, kSubpixel), rt.clipLeft));
+    const int colLast = static_cast<int>(std::min<int64_t>(FloorDiv(maxX, kSubpixel), rt.clipRight - 1));
+    if (rowFirst > rowLast || colFirst > colLast) return;
+
+    // Attribute planes, from the snapped positions.
+    SpanContext ctx;
+    ctx.setup = setup_;
+    ctx.target = &target_;
+    ctx.plans = plans_;
+    ctx.pixelCounter = &pixels_;
+    const double fx0 = static_cast<double>(X[0]) / kSubpixel, fy0 = static_cast<double>(Y[0]) / kSubpixel;
+    const double dx1 = static_cast<double>(X[1] - X[0]) / kSubpixel, dy1 = static_cast<double>(Y[1] - Y[0]) / kSubpixel;
+    const double dx2 = static_cast<double>(X[2] - X[0]) / kSubpixel, dy2 = static_cast<double>(Y[2] - Y[0]) / kSubpixel;
+    const double area = dx1 * dy2 - dx2 * dy1;
+    auto plane = [&](double f0, double f1, double f2) {
+        return MakePlane(f0, f1, f2, fx0, fy0, dx1, dy1, dx2, dy2, area);
+    };
+
+    const double w0 = v[0]->rhw, w1 = v[1]->rhw, w2 = v[2]->rhw;
+    ctx.perspective = !(w0 == w1 && w1 == w2);
+    ctx.q = ctx.perspective ? plane(w0, w1, w2) : ConstantPlane(1.0);
+    ctx.z = plane(v[0]->z, v[1]->z, v[2]->z);
+    auto attributePlane = [&](float f0, float f1, float f2) {
+        if (ctx.perspective) return plane(double(f0) * w0, double(f1) * w1, double(f2) * w2);
+        return plane(f0, f1, f2);
+    };
+    auto equal3 = [](float a, float b, float c) { return a == b && b == c; };
+
+    // Colours: constant when flat shading or when all three vertices agree.
+    const ScreenVertex& pv = *v[provoking];
+    ctx.diffuseVarying = false;
+    ctx.specularVarying = false;
+    if (!ps.flatShading) {
+        for (int c = 0; c < 4; ++c)
+            if (!equal3(v[0]->diffuse[c], v[1]->diffuse[c], v[2]->diffuse[c])) ctx.diffuseVarying = true;
+        for (int c = 0; c < 3; ++c)
+            if (!equal3(v[0]->specular[c], v[1]->specular[c], v[2]->specular[c])) ctx.specularVarying = true;
+    }
+    ctx.diffuse = PackColour(pv.diffuse);
+    {
+        const float spec[4] = {pv.specular[0], pv.specular[1], pv.specular[2], 0.0f};
+        ctx.specular = PackColour(spec);
+    }
+    if (ctx.diffuseVarying)
+        for (int c = 0; c < 4; ++c)
+            ctx.attr[kAttrDiffuse + c] = attributePlane(v[0]->diffuse[c], v[1]->diffuse[c], v[2]->diffuse[c]);
+    if (ctx.specularVarying)
+        for (int c = 0; c < 3; ++c)
+            ctx.attr[kAttrSpecular + c] = attributePlane(v[0]->specular[c], v[1]->specular[c], v[2]->specular[c]);
+    for (int s = 0; s < ps.stageCount; ++s) {
+        if (!ps.stages[s].textured) continue;
+        for (int k = 0; k < 2; ++k)
+            ctx.attr[kAttrTex + 2 * s + k] = attributePlane(v[0]->tex[s][k], v[1]->tex[s][k], v[2]->tex[s][k]);
+    }
+
+    for (int row = rowFirst; row <= rowLast; ++row) {
+        const int64_t py = int64_t{row} * kSubpixel;
+        int64_t left = colFirst, right = colLast;
+        bool empty = false;
+        for (int k = 0; k < 3 && !empty; ++k) {
+            const int64_t K = B[k] * py + C[k];
+            const int64_t a = A[k] * kSubpixel;
+            if (a > 0)
+                left = std::max(left, CeilDiv(bias[k] - K, a));
+            else if (a < 0)
+                right = std::min(right, FloorDiv(K - bias[k], -a));
+            else if (K < bias[k])
+                empty = true;
+        }
+        if (empty || left > right) continue;
+        span_(ctx, row, static_cast<int>(left), static_cast<int>(right));
+    }
+}
+
+// ---- points
+
+void Rasterizer::Point(const ScreenVertex& v, float size)
+{
+    if (!(std::fabs(v.x) < kCoordinateLimit && std::fabs(v.y) < kCoordinateLimit)) return;
+    if (!(size > 0.0f)) size = 1.0f;
+    const double half = static_cast<double>(size) * 0.5;
+    // The square's left and top edges are inclusive, its right and bottom edges exclusive.
+    const int left = std::max(static_cast<int>(std::ceil(v.x - half)), target_.clipLeft);
+    const int right = std::min(static_cast<int>(std::ceil(v.x + half)) - 1, target_.clipRight - 1);
+    const int top = std::max(static_cast<int>(std::ceil(v.y - half)), target_.clipTop);
+    const int bottom = std::min(static_cast<int>(std::ceil(v.y + half)) - 1, target_.clipBottom - 1);
+    if (left > right || top > bottom) return;
+
+    SpanContext ctx;
+    ctx.setup = setup_;
+    ctx.target = &target_;
+    ctx.plans = plans_;
+    ctx.pixelCounter = &pixels_;
+    ctx.perspective = false;
+    ctx.q = ConstantPlane(1.0);
+    ctx.z = ConstantPlane(v.z);
+    ctx.diffuse = PackColour(v.diffuse);
+    const float spec[4] = {v.specular[0], v.specular[1], v.specular[2], 0.0f};
+    ctx.specular = PackColour(spec);
+    for (int s = 0; s < kMaxStages; ++s)
+        for (int k = 0; k < 2; ++k) ctx.attr[kAttrTex + 2 * s + k] = ConstantPlane(v.tex[s][k]);
+    for (int row = top; row <= bottom; ++row) span_(ctx, row, left, right);
+}
+
+} // namespace platform::d3d

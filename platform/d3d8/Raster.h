@@ -1,0 +1,112 @@
+#pragma once
+// The triangle and point rasterizer: screen-space vertices in, pixels of the render target and depth buffer out.
+//
+// Conventions, as Direct3D has them: pixel centres lie on integer coordinates; a pixel is covered when its centre
+// is inside the triangle, or on a top or left edge. Vertex positions are snapped to 1/256 pixel first, so that
+// coverage is decided exactly in integers. Colours and texture coordinates are interpolated perspective-correctly
+// (through rhw), exactly at the ends of runs of at most 16 pixels and linearly inside them; depth is interpolated
+// linearly in screen space and stored in 16 bits.
+#include <cstddef>
+#include <cstdint>
+
+#include "d3d8types.h"
+
+namespace platform::d3d {
+
+constexpr int kMaxStages = 8;
+constexpr int kMaxLevels = 16;
+
+// A vertex after transformation, lighting and clipping.
+struct ScreenVertex {
+    float x, y, z, rhw;
+    float diffuse[4];  // red, green, blue, alpha from 0 to 255
+    float specular[4]; // red, green, blue (alpha unused) from 0 to 255
+    float tex[kMaxStages][2];
+};
+
+// A texture as the rasterizer samples it: 0xAARRGGBB levels.
+struct TextureView {
+    const uint32_t* level[kMaxLevels] = {};
+    int width[kMaxLevels] = {};
+    int height[kMaxLevels] = {};
+    int levels = 0;
+};
+
+struct StageSetup {
+    DWORD colorOp, colorArg1, colorArg2;
+    DWORD alphaOp, alphaArg1, alphaArg2;
+    bool textured;
+    TextureView texture;
+    DWORD addressU, addressV;
+    uint32_t border;
+    DWORD magFilter, minFilter, mipFilter;
+    float lodBias;
+    int maxMipLevel;
+};
+
+// Everything that decides a pixel, resolved from the device's states at the time of a draw.
+struct PixelSetup {
+    StageSetup stages[kMaxStages];
+    int stageCount = 0; // stages before the first whose colour operation is DISABLE
+    uint32_t textureFactor = 0xFFFFFFFFu;
+    bool addSpecular = false;
+    bool flatShading = false;
+    bool alphaTest = false;
+    DWORD alphaFunc = D3DCMP_ALWAYS;
+    uint32_t alphaRef = 0;
+    bool depthTest = false;
+    DWORD depthFunc = D3DCMP_LESSEQUAL;
+    bool depthWrite = false;
+    bool blend = false;
+    DWORD srcBlend = D3DBLEND_ONE, destBlend = D3DBLEND_ZERO, blendOp = D3DBLENDOP_ADD;
+    DWORD cullMode = D3DCULL_CCW;
+};
+
+struct RenderTarget {
+    uint32_t* colour = nullptr; // 0xAARRGGBB values, rows of `width`
+    uint16_t* depth = nullptr;  // null without a depth buffer
+    int width = 0;
+    int height = 0;
+    D3DFORMAT format = D3DFMT_X8R8G8B8;
+    // Drawing is clipped to this rectangle (the viewport): left, top inclusive, right, bottom exclusive.
+    int clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
+};
+
+// Stores a colour the way the target format holds it: 16-bit formats lose their low bits, formats without alpha
+// read back as opaque.
+uint32_t QuantizeForTarget(D3DFORMAT format, uint32_t argb);
+
+// A stage's decisions that do not change during a draw.
+struct StagePlan {
+    // The operation reads the texture while no texture is bound: the stage passes its input through.
+    bool colorPassThrough;
+    bool alphaPassThrough;
+    bool alphaDisabled;
+};
+
+struct SpanContext;
+using SpanFunction = void (*)(const SpanContext&, int y, int x0, int x1);
+
+class Rasterizer {
+public:
+    // Chooses the span loop for these states; `specialised` false forces the general loop (tests compare both).
+    void Begin(const PixelSetup& setup, const RenderTarget& target, bool specialised);
+    // Culls by the current cull mode, then fills the triangle.
+    void Triangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c);
+    // A square point of the given size in pixels, centred on the vertex, in the vertex's colour.
+    void Point(const ScreenVertex& v, float size);
+
+    // How many pixels passed through span loops since Begin (for the benchmark's figures).
+    uint64_t PixelsVisited() const { return pixels_; }
+
+private:
+    void FillTriangle(const ScreenVertex* v[3], int provoking);
+
+    const PixelSetup* setup_ = nullptr;
+    StagePlan plans_[kMaxStages] = {};
+    RenderTarget target_;
+    SpanFunction span_ = nullptr;
+    uint64_t pixels_ = 0;
+};
+
+} // namespace platform::d3d

@@ -1,0 +1,77 @@
+#include "testing_d3d.h"
+
+#include "d3d8/Controls.h"
+#include "d3d8/Device.h"
+
+namespace platform::testing {
+namespace {
+
+d3d::Device* AsDevice(IDirect3DDevice8* device) { return dynamic_cast<d3d::Device*>(device); }
+
+} // namespace
+
+void ResetD3D() { d3d::ResetControls(); }
+void SetMaxTextureSize(DWORD size) { d3d::CurrentControls().maxTextureSize = size; }
+void SetPresentationIntervals(DWORD intervals) { d3d::CurrentControls().presentationIntervals = intervals; }
+void FailDirect3DCreate(bool fail) { d3d::CurrentControls().failDirect3DCreate = fail; }
+void FailCreateDevice(bool fail) { d3d::CurrentControls().failCreateDevice = fail; }
+void SetDisplayRefreshRate(UINT hz) { d3d::CurrentControls().refreshRate = hz; }
+void UseSpecialisedSpans(bool use) { d3d::CurrentControls().specialisedSpans = use; }
+
+void LoseDevice(IDirect3DDevice8* device)
+{
+    if (d3d::Device* d = AsDevice(device)) d->SetLost(true);
+}
+void RestoreDevice(IDirect3DDevice8* device)
+{
+    if (d3d::Device* d = AsDevice(device)) d->SetLost(false);
+}
+void LoseAllDevices()
+{
+    for (d3d::Device* d : d3d::LiveDevices()) d->SetLost(true);
+}
+void RestoreAllDevices()
+{
+    for (d3d::Device* d : d3d::LiveDevices()) d->SetLost(false);
+}
+
+bool ReadFrontBuffer(IDirect3DDevice8* device, std::vector<uint32_t>& pixels, UINT& width, UINT& height)
+{
+    const d3d::Device* d = AsDevice(device);
+    if (!d) return false;
+    pixels = d->FrontBuffer();
+    for (uint32_t& p : pixels) p |= 0xFF000000u;
+    width = d->BackBufferWidth();
+    height = d->BackBufferHeight();
+    return true;
+}
+
+uint64_t PresentCount(IDirect3DDevice8* device)
+{
+    const d3d::Device* d = AsDevice(device);
+    return d ? d->PresentCount() : 0;
+}
+
+uint64_t LastDrawPixels(IDirect3DDevice8* device)
+{
+    const d3d::Device* d = AsDevice(device);
+    return d ? d->LastDrawPixels() : 0;
+}
+
+bool ReadD3DCursor(IDirect3DDevice8* device, D3DCursor& cursor)
+{
+    const d3d::Device* d = AsDevice(device);
+    if (!d) return false;
+    const d3d::CursorImage& c = d->Cursor();
+    cursor.pixels = c.pixels;
+    cursor.width = c.width;
+    cursor.height = c.height;
+    cursor.hotX = c.hotX;
+    cursor.hotY = c.hotY;
+    cursor.x = c.x;
+    cursor.y = c.y;
+    cursor.visible = c.visible;
+    return true;
+}
+
+} // namespace platform::testing

@@ -1,0 +1,47 @@
+#pragma once
+// Test control of the Direct3D stand-in: lower the adapter's limits, cause failures and device loss, and read
+// what a device presented.
+#include <cstdint>
+#include <vector>
+
+#include "d3d8.h"
+
+namespace platform::testing {
+
+// Back to the defaults: 2048-pixel textures, both presentation intervals, no failures, the real refresh rate,
+// specialised span loops.
+void ResetD3D();
+void SetMaxTextureSize(DWORD size);
+// The presentation intervals GetDeviceCaps reports (D3DPRESENT_INTERVAL_ONE | D3DPRESENT_INTERVAL_IMMEDIATE
+// by default).
+void SetPresentationIntervals(DWORD intervals);
+void FailDirect3DCreate(bool fail);
+void FailCreateDevice(bool fail);
+// The display's refresh rate as Direct3D reports it and paces to; 0 asks the window system.
+void SetDisplayRefreshRate(UINT hz);
+// Draw with the general span loop only (false) or with the specialised ones too (true, the default); both
+// must give the same pixels.
+void UseSpecialisedSpans(bool use);
+
+// Device loss: a lost device answers D3DERR_DEVICELOST; once restored it answers D3DERR_DEVICENOTRESET until
+// the program resets it.
+void LoseDevice(IDirect3DDevice8* device);
+void RestoreDevice(IDirect3DDevice8* device);
+void LoseAllDevices();
+void RestoreAllDevices();
+
+// The last presented frame (0xFFRRGGBB, top row first); false for an object that is not a device of the layer.
+bool ReadFrontBuffer(IDirect3DDevice8* device, std::vector<uint32_t>& pixels, UINT& width, UINT& height);
+uint64_t PresentCount(IDirect3DDevice8* device);
+// Pixels the last draw call's span loops went through (covered pixels, before any test).
+uint64_t LastDrawPixels(IDirect3DDevice8* device);
+
+struct D3DCursor {
+    std::vector<uint32_t> pixels; // 0xAARRGGBB
+    UINT width = 0, height = 0, hotX = 0, hotY = 0;
+    int x = 0, y = 0;
+    bool visible = false;
+};
+bool ReadD3DCursor(IDirect3DDevice8* device, D3DCursor& cursor);
+
+} // namespace platform::testing

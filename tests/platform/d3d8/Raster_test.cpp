@@ -1,0 +1,366 @@
+// Coverage, culling, texel mapping, interpolation and the per-pixel tests of the software rasterizer.
+#include "D3DTestSupport.h"
+
+#include <cmath>
+
+using namespace d3dtest;
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kBlack = 0xFF000000;
+
+int CountWhite(const std::vector<uint32_t>& frame)
+{
+    return CountIf(frame, [](uint32_t p) { return p == kWhite; });
+}
+
+TLVertex V(float x, float y, DWORD colour = kWhite, float u = 0, float v = 0, float z = 0, float rhw = 1)
+{
+    return {x, y, z, rhw, colour, u, v};
+}
+
+} // namespace
+
+TEST(RasterFillRule, CountsPixelsWhoseCentresAreInsideOrOnTopLeftEdges)
+{
+    struct Case {
+        const char* name;
+        std::vector<TLVertex> vertices;
+        int expected;
+    };
+    const Case cases[] = {
+        {"rectangle 0,0-5,5", Quad(0, 0, 5, 5), 25},
+        {"upper right triangle", {V(0, 0), V(5, 0), V(5, 5)}, 15},
+        {"lower left triangle", {V(0, 5), V(0, 0), V(5, 5)}, 10},
+        {"rectangle between pixel centres", Quad(0.5f, 0.5f, 2.5f, 2.5f), 4},
+        {"rectangle just past centres", Quad(0.01f, 0.01f, 2.01f, 2.01f), 4},
+        {"thin sliver between centres", Quad(1.1f, 0, 1.9f, 8), 0},
+        {"counter-clockwise upper right", {V(0, 0), V(5, 5), V(5, 0)}, 15},
+    };
+    for (const Case& c : cases) {
+        Device device(16, 16);
+        ASSERT_TRUE(device);
+        device.FlatStates();
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+        device.DrawTL(D3DPT_TRIANGLELIST, c.vertices, static_cast<UINT>(c.vertices.size() / 3));
+        EXPECT_EQ(CountWhite(device.Frame()), c.expected) << c.name;
+    }
+}
+
+TEST(RasterFillRule, SharedEdgesOfAFanAreCoveredExactlyOnce)
+{
+    Device device(32, 32);
+    ASSERT_TRUE(device);
+    device.FlatStates();
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    // Additive blending shows a pixel drawn twice as 2.
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    std::vector<TLVertex> fan{V(15.3f, 16.7f, 0xFF010101)};
+    for (int i = 0; i <= 13; ++i) {
+        const float a = static_cast<float>(i) * 6.2831853f / 13.0f;
+        fan.push_back(V(15.3f + 13.1f * std::cos(a), 16.7f + 12.4f * std::sin(a), 0xFF010101));
+    }
+    device.DrawTL(D3DPT_TRIANGLEFAN, fan, 13);
+    const auto frame = device.Frame();
+    EXPECT_EQ(CountIf(frame, [](uint32_t p) { return (p & 0xFF) > 1; }), 0);
+    EXPECT_GT(CountIf(frame, [](uint32_t p) { return (p & 0xFF) == 1; }), 400);
+}
+
+TEST(RasterCulling, CullModesJudgeTheWindingOnScreen)
+{
+    struct Case {
+        DWORD mode;
+        bool clockwise;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {D3DCULL_NONE, true, true}, {D3DCULL_NONE, false, true}, {D3DCULL_CW, true, false},
+        {D3DCULL_CW, false, true},  {D3DCULL_CCW, true, true},   {D3DCULL_CCW, false, false},
+    };
+    for (const Case& c : cases) {
+        Device device(8, 8);
+        ASSERT_TRUE(device);
+        device.FlatStates();
+        device->SetRenderState(D3DRS_CULLMODE, c.mode);
+        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+        const std::vector<TLVertex> tri = c.clockwise ? std::vector<TLVertex>{V(0, 0), V(8, 0), V(0, 8)}
+                                                      : std::vector<TLVertex>{V(0, 0), V(0, 8), V(8, 0)};
+        device.DrawTL(D3DPT_TRIANGLELIST, tri, 1);
+        EXPECT_EQ(CountWhite(device.Frame()) > 0, c.drawn) << "mode " << c.mode << " clockwise " << c.clockwise;
+    }
+}
+
+TEST(RasterTexels, PointSamplingMapsAnUnshiftedQuadTexelForTexel)
+{
+    Device device(8, 8);
+    ASSERT_TRUE(device);
+    device.FlatStates();
+    auto colourAt = [](UINT, UINT x, UINT y) { return 0xFF000000u | (x * 40) << 16 | (y * 40) << 8; };
+    IDirect3DTexture8* texture = MakeTexture(device.get(), 8, 8, D3DFMT_X8R8G8B8, colourAt);
+    device->SetTexture(0, texture);
+    device.DrawTL(D3DPT_TRIANGLELIST, Quad(0, 0, 8, 8), 2);
+    const auto frame = device.Frame();
+    for (UINT y = 0; y < 8; ++y)
+        for (UINT x = 0; x < 8; ++x) EXPECT_EQ(frame[y * 8 + x], colourAt(0, x, y)) << x << "," << y;
+    device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+TEST(RasterTexels, LinearFilteringOfAHalfPixelShiftedQuadReproducesTheTexels)
+{
+    Device device(8, 8);
+    ASSERT_TRUE(device);
+    device.FlatStates();
+    auto colourAt = [](UINT, UINT x, UINT y) { return 0xFF000000u | (x * 30 + 7) << 16 | (y * 30 + 3); };
+    IDirect3DTexture8* texture = MakeTexture(device.get(), 8, 8, D3DFMT_X8R8G8B8, colourAt);
+    device->SetTexture(0, texture);
+    device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+    device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+    device.DrawTL(D3DPT_TRIANGLELIST, Quad(-0.5f, -0.5f, 7.5f, 7.5f), 2);
+    const auto frame = device.Frame();
+    for (UINT y = 0; y < 8; ++y)
+        for (UINT x = 0; x < 8; ++x) EXPECT_EQ(frame[y * 8 + x], colourAt(0, x, y)) << x << "," << y;
+    device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+TEST(RasterTexels, WrapAndClampAddressing)
+{
+    Device device(8, 1);
+    ASSERT_TRUE(device);
+    device.FlatStates();
+    // Two texels: red, green. The quad spans u from -1 to 3 over 8 pixels: texel coordinates -2 .. 6.
+    auto colourAt = [](UINT, UINT x, UINT) { return x == 0 ? 0xFFFF0000u : 0xFF00FF00u; };
+    IDirect3DTexture8* texture = MakeTexture(device.get(), 2, 1, D3DFMT_X8R8G8B8, colourAt);
+    device->SetTexture(0, texture);
+    std::vector<TLVertex> quad = {V(0, 0, kWhite, -1, 0), V(8, 0, kWhite, 3, 0), V(8, 1, kWhite, 3, 1),
+                                  V(0, 0, kWhite, -1, 0), V(8, 1, kWhite, 3, 1), V(0, 1, kWhite, -1, 1)};
+    const uint32_t R = 0xFFFF0000u, G = 0xFF00FF00u;
+    device.DrawTL(D3DPT_TRIANGLELIST, quad, 2);
+    EXPECT_EQ(device.Frame(), (std::vector<uint32_t>{R, G, R, G, R, G, R, G}));
+    device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+    device.DrawTL(D3DPT_TRIANGLELIST, quad, 2);
+    EXPECT_EQ(device.Frame(), (std::vector<uint32_t>{R, R, R, G, G, G, G, G}));
+    device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+TEST(RasterInterpolation, PerspectiveCorrectTextureCoordinatesFollowRhw)
+{
+    // A quad whose right edge is four times as far away: u = (u/w interpolated) / (1/w interpolated).
+    Device device(64, 1);
+    ASSERT_TRUE(device);
+    device.FlatStates();
+    auto colourAt = [](UINT, UINT x, UINT) { return 0xFF000000u | x; };
+    IDirect3DTexture8* texture = MakeTexture(device.get(), 256, 1, D3DFMT_X8R8G8B8, colourAt);
+    device->SetTexture(0, texture);
+    const float w0 = 1.0f, w1 = 0.25f;
+    std::vector<TLVertex> quad = {V(0, 0, kWhite, 0, 0, 0, w0), V(64, 0, kWhite, 1, 0, 0, w1),
+                                  V(64, 1, kWhite, 1, 1, 0, w1), V(0, 0, kWhite, 0, 0, 0, w0),
+                                  V(64, 1, kWhite, 1, 1, 0, w1), V(0, 1, kWhite, 0, 1, 0, w0)};
+    device.DrawTL(D3DPT_TRIANGLELIST, quad, 2);
+    const auto frame = device.Frame();
+    // Exact to a quarter of a pixel: the texel lies between the exact ones a quarter pixel left and right.
+    auto texelAt = [&](double x) {
+        const double t = x / 64.0;
+        return static_cast<int>(std::floor((t * w1) / ((1 - t) * w0 + t * w1) * 256));
+    };
+    for (int x = 0; x < 64; ++x) {
+        const int texel = static_cast<int>(frame[x] & 0xFF);
+        EXPECT_GE(texel, std::max(0, texelAt(x - 0.25))) << "pixel " << x;
+        EXPECT_LE(texel, texelAt(x + 0.25)) << "pixel " << x;
+    }
+    device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+TEST(RasterInterpolation, GouraudColoursAreExactAtVerticesAndFlatShadingUsesTheFirstVertex)
+{
+    Device device(16, 16);
+    ASSERT_TRUE(device);
+    device.FlatStates();
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    const std::vector<TLVertex> tri = {V(0, 0, 0xFFFF0000), V(16, 0, 0xFF00FF00), V(0, 16, 0xFF0000FF)};
+    device.DrawTL(D3DPT_TRIANGLELIST, tri, 1);
+    auto frame = device.Frame();
+    EXPECT_EQ(frame[0], 0xFFFF0000u);
+    // Half way along the top edge: half red, half green.
+    const uint32_t mid = frame[8];
+    EXPECT_NEAR(static_cast<int>((mid >> 16) & 0xFF), 128, 1);
+    EXPECT_NEAR(static_cast<int>((mid >> 8) & 0xFF), 128, 1);
+    device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+    device.DrawTL(D3DPT_TRIANGLELIST, tri, 1);
+    frame = device.Frame();
+    EXPECT_EQ(CountIf(frame, [](uint32_t p) { return p == 0xFFFF0000u; }), 136);
+}
+
+TEST(RasterDepth, DepthTestAndWriteOnSixteenBits)
+{
+    Device device(8, 8);
+    ASSERT_TRUE(device);
+    device.FlatStates();
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    struct Case {
+        DWORD func;
+        float second;
+        bool secondWins;
+    };
+    const Case cases[] = {{D3DCMP_LESS, 0.5f, false},     {D3DCMP_LESSEQUAL, 0.5f, true},
+                          {D3DCMP_LESS, 0.4f, true},      {D3DCMP_GREATER, 0.6f, true},
+                          {D3DCMP_EQUAL, 0.5f, true},     {D3DCMP_NOTEQUAL, 0.5f, false},
+                          {D3DCMP_NEVER, 0.1f, false},    {D3DCMP_ALWAYS, 0.9f, true},
+                          {D3DCMP_GREATEREQUAL, 0.5f, true}};
+    for (const Case& c : cases) {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBlack, 1.0f, 0);
+        device->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+        device.DrawTL(D3DPT_TRIANGLELIST, Quad(0, 0, 8, 8, 0xFFFF0000, 0.5f), 2);
+        device->SetRenderState(D3DRS_ZFUNC, c.func);
+        device.DrawTL(D3DPT_TRIANGLELIST, Quad(0, 0, 8, 8, 0xFF00FF00, c.second), 2);
+        EXPECT_EQ(device.Frame()[27], c.secondWins ? 0xFF00FF00u : 0xFFFF0000u) << "func " << c.func;
+    }
+    // Without depth writes a later quad is still tested against the old depth.
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBlack, 1.0f, 0);
+    device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+    device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    device.DrawTL(D3DPT_TRIANGLELIST, Quad(0, 0, 8, 8, 0xFFFF0000, 0.3f), 2);
+    device.DrawTL(D3DPT_TRIANGLELIST, Quad(0, 0, 8, 8, 0xFF00FF00, 0.6f), 2);
+    EXPECT_EQ(device.Frame()[27], 0xFF00FF00u);
+}
+
+TEST(RasterAlphaTest, ComparesTheFinalAlphaWithTheReference)
+{
+    Device device(4, 1);
+    ASSERT_TRUE(device);
+    device.FlatStates();
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+    device->SetRenderState(D3DRS_ALPHAREF, 0x180); // only the low 8 bits count: 0x80
+    for (uint32_t alpha : {0x00u, 0x7Fu, 0x80u, 0xFFu}) {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+        device.DrawTL(D3DPT_TRIANGLELIST, Quad(0, 0, 4, 1, alpha << 24 | 0x00FFFFFF), 2);
+        EXPECT_EQ(device.Frame()[0] == kWhite, alpha >= 0x80) << "alpha " << alpha;
+    }
+}
+
+TEST(RasterBlend, FactorPairs)
+{
+    struct Case {
+        DWORD src, dst;
+        uint32_t expected; // source 0x80FF4000 over destination 0xFF204080
+    };
+    const Case cases[] = {
+        {D3DBLEND_ONE, D3DBLEND_ZERO, 0xFFFF4000},         {D3DBLEND_ZERO, D3DBLEND_ONE, 0xFF204080},
+        {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 0xFF904040}, {D3DBLEND_ONE, D3DBLEND_ONE, 0xFFFF8080},
+        {D3DBLEND_ZERO, D3DBLEND_SRCCOLOR, 0xFF201000},
+    };
+    for (const Case& c : cases) {
+        Device device(2, 1);
+        ASSERT_TRUE(device);
+        device.FlatStates();
+        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+        device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204080, 1.0f, 0);
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        device->SetRenderState(D3DRS_SRCBLEND, c.src);
+        device->SetRenderState(D3DRS_DESTBLEND, c.dst);
+        device.DrawTL(D3DPT_TRIANGLELIST, Quad(0, 0, 2, 1, 0x80FF4000), 2);
+        EXPECT_EQ(device.Frame()[0], c.expected) << "src " << c.src << " dst " << c.dst;
+    }
+}
+
+TEST(RasterStages, OperationsOnTextureDiffuseCurrentAndFactor)
+{
+    // Texture 0x80C06020, diffuse 0xFF808080, texture factor 0x40204060.
+    struct Case {
+        DWORD op, arg1, arg2;
+        uint32_t expectedRgb;
+    };
+    const Case cases[] = {
+        {D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0xC06020},
+        {D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0x808080},
+        {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0x603010},
+        {D3DTOP_MODULATE2X, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0xC06020},
+        {D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0xFFE0A0},
+        {D3DTOP_ADD, D3DTA_TFACTOR, D3DTA_CURRENT, 0xA0C0E0},
+        {D3DTOP_SUBTRACT, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0x400000},
+        {D3DTOP_SELECTARG1, D3DTA_TEXTURE | D3DTA_COMPLEMENT, D3DTA_DIFFUSE, 0x3F9FDF},
+        {D3DTOP_SELECTARG1, D3DTA_TEXTURE | D3DTA_ALPHAREPLICATE, D3DTA_DIFFUSE, 0x808080},
+        {D3DTOP_BLENDTEXTUREALPHA, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0xA07050},
+        {D3DTOP_MODULATE, D3DTA_TFACTOR, D3DTA_TEXTURE, 0x18180C},
+    };
+    for (const Case& c : cases) {
+        Device device(2, 1);
+        ASSERT_TRUE(device);
+        device.FlatStates();
+        IDirect3DTexture8* texture =
+            MakeTexture(device.get(), 1, 1, D3DFMT_A8R8G8B8, [](UINT, UINT, UINT) { return 0x80C06020u; });
+        device->SetTexture(0, texture);
+        device->SetRenderState(D3DRS_TEXTUREFACTOR, 0x40204060);
+        device->SetTextureStageState(0, D3DTSS_COLOROP, c.op);
+        device->SetTextureStageState(0, D3DTSS_COLORARG1, c.arg1);
+        device->SetTextureStageState(0, D3DTSS_COLORARG2, c.arg2);
+        device.DrawTL(D3DPT_TRIANGLELIST, Quad(0, 0, 2, 1, 0xFF808080), 2);
+        EXPECT_EQ(device.Frame()[0] & 0xFFFFFF, c.expectedRgb) << "op " << c.op << " args " << c.arg1 << ","
+                                                               << c.arg2;
+        device->SetTexture(0, nullptr);
+        texture->Release();
+    }
+}
+
+TEST(RasterStages, AStageReadingAnAbsentTexturePassesItsInputThrough)
+{
+    Device device(2, 1);
+    ASSERT_TRUE(device);
+    device.FlatStates();
+    // Default stage 0 (MODULATE texture by current, alpha from the texture) without a texture: diffuse shows.
+    device.DrawTL(D3DPT_TRIANGLELIST, Quad(0, 0, 2, 1, 0xFF336699), 2);
+    EXPECT_EQ(device.Frame()[0], 0xFF336699u);
+}
+
+TEST(RasterPoints, PointsCoverTheirSquareAndBlend)
+{
+    Device device(8, 8);
+    ASSERT_TRUE(device);
+    device.FlatStates();
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+    const std::vector<TLVertex> points = {V(2.0f, 2.0f), V(5.4f, 5.6f)};
+    device.DrawTL(D3DPT_POINTLIST, points, 2);
+    auto frame = device.Frame();
+    EXPECT_EQ(CountWhite(frame), 2);
+    EXPECT_EQ(frame[2 * 8 + 2], kWhite);
+    EXPECT_EQ(frame[6 * 8 + 5], kWhite);
+    device->SetRenderState(D3DRS_POINTSIZE, 0x40000000); // 2.0f
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+    device.DrawTL(D3DPT_POINTLIST, points, 2);
+    EXPECT_EQ(CountWhite(device.Frame()), 8);
+}
+
+TEST(RasterTargets, SixteenBitTargetsKeepFiveAndSixBitsPerChannel)
+{
+    Device device(2, 1, D3DFMT_R5G6B5);
+    ASSERT_TRUE(device);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF123456, 1.0f, 0);
+    const uint32_t p = device.Frame()[0];
+    // 0x12 -> 2 of 31 -> 0x10; 0x34 -> 13 of 63 -> 0x34; 0x56 -> 10 of 31 -> 0x52.
+    EXPECT_EQ(p, 0xFF103452u);
+}
