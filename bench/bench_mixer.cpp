@@ -52,18 +52,20 @@ int main()
     struct Layout {
         int channels, bits, rate;
     };
-    const Layout layouts[] = {{1, 16, 44100}, {1, 8, 22050}, {2, 16, 44100}, {2, 8, 11025},
-                              {1, 16, 48000}, {2, 16, 22050}, {1, 8, 44100}, {2, 16, 32000}};
+    const Layout layouts[] = {{1, 16, 44100}, {1, 8, 22050},  {2, 16, 44100}, {2, 8, 11025},
+                              {1, 16, 48000}, {2, 16, 22050}, {1, 8, 44100},  {2, 16, 32000}};
     std::vector<FSOUND_SAMPLE*> samples;
     for (int i = 0; i < 16; ++i) {
         const Layout& l = layouts[i % 8];
         std::vector<int16_t> tone = NoisyTone(static_cast<size_t>(l.rate), l.rate);
         std::vector<int16_t> values;
         for (int16_t v : tone) {
-            for (int c = 0; c < l.channels; ++c) values.push_back(v);
+            for (int c = 0; c < l.channels; ++c)
+                values.push_back(v);
         }
         std::vector<char> image = Wav(values, l.channels, l.rate, l.bits);
-        samples.push_back(FSOUND_Sample_Load(FSOUND_FREE, image.data(), 0x130 | FSOUND_LOOP_NORMAL | FSOUND_LOADMEMORY,
+        samples.push_back(FSOUND_Sample_Load(FSOUND_FREE, image.data(),
+                                             0x130 | FSOUND_LOOP_NORMAL | FSOUND_LOADMEMORY,
                                              static_cast<int>(image.size())));
     }
 
@@ -95,7 +97,8 @@ int main()
     std::printf("played over mixing time: %.0f x\n", kSeconds / all);
 
     FSOUND_Stream_Close(stream);
-    for (FSOUND_SAMPLE* s : samples) FSOUND_Sample_Free(s);
+    for (FSOUND_SAMPLE* s : samples)
+        FSOUND_Sample_Free(s);
     FSOUND_Close();
     return 0;
 }

@@ -11,15 +11,15 @@ namespace platform::audio {
 // Produces interleaved 16-bit stereo frames on request. The desktop sink calls it on its own audio thread,
 // the headless sink on the thread that asks it to catch up.
 class AudioRenderer {
-public:
+  public:
     virtual void Render(int16_t* frames, size_t frameCount) = 0;
 
-protected:
+  protected:
     ~AudioRenderer() = default;
 };
 
 class AudioSink {
-public:
+  public:
     virtual ~AudioSink() = default;
     // "sdl" or "headless".
     virtual const char* Name() const = 0;

@@ -11,9 +11,15 @@ namespace {
 constexpr signed char kTrue = 1;
 constexpr signed char kFalse = 0;
 
-signed char Answer(bool value) { return value ? kTrue : kFalse; }
+signed char Answer(bool value)
+{
+    return value ? kTrue : kFalse;
+}
 
-uintptr_t HandleOf(const void* handle) { return reinterpret_cast<uintptr_t>(handle); }
+uintptr_t HandleOf(const void* handle)
+{
+    return reinterpret_cast<uintptr_t>(handle);
+}
 
 // The running system brought up to the present moment, or null when sound is off.
 SoundSystem* Running()
@@ -33,14 +39,20 @@ signed char FSOUND_Init(int mixRate, int maxSoftwareChannels, unsigned int /*fla
     return Answer(SoundSystem::Instance().Init(mixRate, maxSoftwareChannels));
 }
 
-void FSOUND_Close() { SoundSystem::Instance().Close(); }
+void FSOUND_Close()
+{
+    SoundSystem::Instance().Close();
+}
 
 void FSOUND_SetSFXMasterVolume(int volume)
 {
     if (SoundSystem* system = Running()) system->GetMixer()->SetMasterVolume(volume);
 }
 
-int FSOUND_GetMaxSamples() { return SoundSystem::Instance().Running() ? SoundSystem::kSampleSlots : 0; }
+int FSOUND_GetMaxSamples()
+{
+    return SoundSystem::Instance().Running() ? SoundSystem::kSampleSlots : 0;
+}
 
 int FSOUND_GetNumDrivers()
 {
@@ -76,8 +88,8 @@ int FSOUND_PlaySound(int channel, FSOUND_SAMPLE* sample)
     if (found == nullptr) return -1;
     int handle = system->GetMixer()->PlaySample(channel, found);
     if (handle >= 0) {
-        system->Record({ChannelEvent::Kind::Play, handle & (platform::fsound::Mixer::kMaxChannels - 1), handle,
-                        HandleOf(sample), 0, 0, 0});
+        system->Record({ChannelEvent::Kind::Play, handle & (platform::fsound::Mixer::kMaxChannels - 1),
+                        handle, HandleOf(sample), 0, 0, 0});
     }
     return handle;
 }
@@ -94,7 +106,8 @@ signed char FSOUND_SetVolumeAbsolute(int channel, int volume)
 {
     SoundSystem* system = Running();
     if (system == nullptr || !system->GetMixer()->SetVolume(channel, volume, true)) return kFalse;
-    system->Record({ChannelEvent::Kind::VolumeAbsolute, system->GetMixer()->Resolve(channel), -1, 0, 0, volume, 0});
+    system->Record(
+        {ChannelEvent::Kind::VolumeAbsolute, system->GetMixer()->Resolve(channel), -1, 0, 0, volume, 0});
     return kTrue;
 }
 
@@ -137,8 +150,8 @@ int FSOUND_Stream_Play(int channel, FSOUND_STREAM* stream)
     if (system == nullptr) return -1;
     int handle = system->PlayStream(channel, HandleOf(stream));
     if (handle >= 0) {
-        system->Record({ChannelEvent::Kind::Play, handle & (platform::fsound::Mixer::kMaxChannels - 1), handle, 0,
-                        HandleOf(stream), 0, 0});
+        system->Record({ChannelEvent::Kind::Play, handle & (platform::fsound::Mixer::kMaxChannels - 1),
+                        handle, 0, HandleOf(stream), 0, 0});
     }
     return handle;
 }

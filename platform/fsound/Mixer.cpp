@@ -10,18 +10,20 @@
 namespace platform::fsound {
 namespace {
 
-constexpr uint64_t kOne = uint64_t{1} << 32;
 constexpr float kFractionScale = 1.0f / 4294967296.0f;
 constexpr uint32_t kMaxSerial = (uint32_t{1} << (31 - Mixer::kChannelBits)) - 1;
 
-float Fraction(uint64_t position) { return static_cast<float>(position & 0xFFFFFFFFu) * kFractionScale; }
+float Fraction(uint64_t position)
+{
+    return static_cast<float>(position & 0xFFFFFFFFu) * kFractionScale;
+}
 
 // Mixes source frames while both taps of the interpolation lie inside src[0, count): from the current
 // position up to the first position whose next tap would be frame `count`. Returns the output frames made.
 // The caller guarantees (position >> 32) + 1 < count.
 template <int Channels>
-size_t MixInterior(const int16_t* src, size_t count, uint64_t& position, uint64_t step, float gain, float* mix,
-                   size_t frames)
+size_t MixInterior(const int16_t* src, size_t count, uint64_t& position, uint64_t step, float gain,
+                   float* mix, size_t frames)
 {
     const uint64_t limit = static_cast<uint64_t>(count - 1) << 32;
     size_t fit = static_cast<size_t>((limit - position + step - 1) / step);
@@ -44,8 +46,8 @@ size_t MixInterior(const int16_t* src, size_t count, uint64_t& position, uint64_
     return n;
 }
 
-size_t MixInterior(int channels, const int16_t* src, size_t count, uint64_t& position, uint64_t step, float gain,
-                   float* mix, size_t frames)
+size_t MixInterior(int channels, const int16_t* src, size_t count, uint64_t& position, uint64_t step,
+                   float gain, float* mix, size_t frames)
 {
     return channels == 1 ? MixInterior<1>(src, count, position, step, gain, mix, frames)
                          : MixInterior<2>(src, count, position, step, gain, mix, frames);
@@ -162,10 +164,13 @@ void Mixer::Render(int16_t* frames, size_t frameCount)
         size_t n = std::min(frameCount, kBlockFrames);
         std::memset(mMix, 0, n * 2 * sizeof(float));
         for (Voice& voice : mVoices) {
-            if (voice.sample != nullptr) MixSample(voice, mMix, n);
-            else if (voice.stream != nullptr) MixStream(voice, mMix, n);
+            if (voice.sample != nullptr)
+                MixSample(voice, mMix, n);
+            else if (voice.stream != nullptr)
+                MixStream(voice, mMix, n);
         }
-        for (size_t i = 0; i < n * 2; ++i) frames[i] = Clip(mMix[i]);
+        for (size_t i = 0; i < n * 2; ++i)
+            frames[i] = Clip(mMix[i]);
         frames += n * 2;
         frameCount -= n;
         mFramesRendered.fetch_add(n);

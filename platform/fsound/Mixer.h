@@ -30,7 +30,7 @@ struct ChannelState {
 };
 
 class Mixer final : public audio::AudioRenderer {
-public:
+  public:
     static constexpr size_t kBlockFrames = 1024;
     // Handles keep the channel in their low 12 bits.
     static constexpr int kChannelBits = 12;
@@ -48,8 +48,8 @@ public:
     // The channel that a channel number or a current handle names, or -1.
     int Resolve(int channelOrHandle) const;
 
-    // Plays on the channel (FSOUND_FREE: the lowest channel that is neither reserved nor playing). Returns the
-    // new handle, or -1 when there is no such channel.
+    // Plays on the channel (FSOUND_FREE: the lowest channel that is neither reserved nor playing). Returns
+    // the new handle, or -1 when there is no such channel.
     int PlaySample(int channel, const Sample* sample);
     int PlayStream(int channel, Stream* stream);
 
@@ -67,7 +67,7 @@ public:
 
     ChannelState State(int channel) const;
 
-private:
+  private:
     struct Voice {
         const Sample* sample = nullptr;
         Stream* stream = nullptr;
@@ -82,7 +82,7 @@ private:
     };
 
     int ResolveLocked(int channelOrHandle) const;
-    int Claim(int channel); // under the lock: the channel to play on, or -1
+    int Claim(int channel);                // under the lock: the channel to play on, or -1
     int Start(int channel, uint64_t step); // under the lock: resets the voice, returns the handle
     float Gain(const Voice& voice) const;
     void MixSample(Voice& voice, float* mix, size_t frames);

@@ -28,24 +28,31 @@ int SeekMemory(void* source, ogg_int64_t offset, int whence)
 {
     auto* reader = static_cast<MemoryReader*>(source);
     ogg_int64_t base = 0;
-    if (whence == SEEK_CUR) base = static_cast<ogg_int64_t>(reader->position);
-    else if (whence == SEEK_END) base = static_cast<ogg_int64_t>(reader->size);
-    else if (whence != SEEK_SET) return -1;
+    if (whence == SEEK_CUR)
+        base = static_cast<ogg_int64_t>(reader->position);
+    else if (whence == SEEK_END)
+        base = static_cast<ogg_int64_t>(reader->size);
+    else if (whence != SEEK_SET)
+        return -1;
     ogg_int64_t target = base + offset;
     if (target < 0 || target > static_cast<ogg_int64_t>(reader->size)) return -1;
     reader->position = static_cast<size_t>(target);
     return 0;
 }
 
-long TellMemory(void* source) { return static_cast<long>(static_cast<MemoryReader*>(source)->position); }
+long TellMemory(void* source)
+{
+    return static_cast<long>(static_cast<MemoryReader*>(source)->position);
+}
 
 // A run of holes this long means the image is damage, not a stream with a gap.
 constexpr int kMaxHolesInARow = 64;
 
 class OggDecoder final : public PcmDecoder {
-public:
+  public:
     // Takes over an opened file. The file stays where it was opened: vorbisfile keeps pointers into it.
-    OggDecoder(int rate, int channels, std::unique_ptr<MemoryReader> reader, std::unique_ptr<OggVorbis_File> file)
+    OggDecoder(int rate, int channels, std::unique_ptr<MemoryReader> reader,
+               std::unique_ptr<OggVorbis_File> file)
         : PcmDecoder(rate, channels), mReader(std::move(reader)), mFile(std::move(file))
     {
     }
@@ -61,8 +68,9 @@ public:
         while (done < frameCount && !mEnded) {
             int link = 0;
             size_t want = std::min<size_t>((frameCount - done) * frameBytes, 1 << 16);
-            long got = ov_read(mFile.get(), reinterpret_cast<char*>(out + done * static_cast<size_t>(Channels())),
-                               static_cast<int>(want), 0, 2, 1, &link);
+            long got =
+                ov_read(mFile.get(), reinterpret_cast<char*>(out + done * static_cast<size_t>(Channels())),
+                        static_cast<int>(want), 0, 2, 1, &link);
             if (got == OV_HOLE && ++holes < kMaxHolesInARow) continue;
             if (got <= 0) {
                 mEnded = true;
@@ -88,7 +96,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::unique_ptr<MemoryReader> mReader;
     std::unique_ptr<OggVorbis_File> mFile;
     bool mEnded = false;

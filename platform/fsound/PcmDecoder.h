@@ -8,7 +8,7 @@
 namespace platform::fsound {
 
 class PcmDecoder {
-public:
+  public:
     virtual ~PcmDecoder() = default;
     int Rate() const { return mRate; }
     // 1 or 2.
@@ -19,10 +19,10 @@ public:
     // Goes back to the first frame. False when the decoder cannot.
     virtual bool Rewind() = 0;
 
-protected:
+  protected:
     PcmDecoder(int rate, int channels) : mRate(rate), mChannels(channels) {}
 
-private:
+  private:
     int mRate;
     int mChannels;
 };

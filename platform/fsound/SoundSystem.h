@@ -20,15 +20,15 @@ struct ChannelEvent {
     enum class Kind { Play, Stop, Volume, VolumeAbsolute, Mute };
     Kind kind = Kind::Play;
     int channel = -1;
-    int handle = -1;       // Play: the handle returned
-    uintptr_t sample = 0;  // Play: the sample's handle
-    uintptr_t stream = 0;  // Play: the stream's handle
-    int value = 0;         // Volume: 0-255; Mute: 0 or 1
-    uint64_t frame = 0;    // output frames mixed before the call
+    int handle = -1;      // Play: the handle returned
+    uintptr_t sample = 0; // Play: the sample's handle
+    uintptr_t stream = 0; // Play: the stream's handle
+    int value = 0;        // Volume: 0-255; Mute: 0 or 1
+    uint64_t frame = 0;   // output frames mixed before the call
 };
 
 class SoundSystem {
-public:
+  public:
     // Sample slots offered while sound is running.
     static constexpr int kSampleSlots = 1024;
     // Events kept for the test-control API; older ones are dropped.
@@ -60,7 +60,7 @@ public:
     void Record(ChannelEvent event);
     std::vector<ChannelEvent> TakeEvents();
 
-private:
+  private:
     SoundSystem() = default;
     uintptr_t NewHandle() { return mNextHandle++; }
 

@@ -12,7 +12,7 @@
 namespace platform::fsound {
 
 class Stream {
-public:
+  public:
     Stream(std::unique_ptr<PcmDecoder> decoder, bool loop);
 
     int Channels() const { return mDecoder->Channels(); }
@@ -33,7 +33,7 @@ public:
 
     uintptr_t handle = 0; // the caller's handle for it
 
-private:
+  private:
     // Decodes up to `frames` frames at `out`, going round at the end when the stream loops.
     size_t Decode(int16_t* out, size_t frames);
 

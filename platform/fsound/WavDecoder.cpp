@@ -12,11 +12,14 @@ namespace {
 constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kFormatExtensible = 0xFFFE;
 
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t U16(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 uint32_t U32(const uint8_t* p)
 {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 struct WavFormat {
@@ -40,13 +43,14 @@ bool ReadFormat(const uint8_t* chunk, size_t size, WavFormat& format)
     format.bits = U16(chunk + 14);
     if (format.channels != 1 && format.channels != 2) return false;
     if (format.bits != 8 && format.bits != 16) return false;
-    if (rate < static_cast<uint32_t>(kMinSourceRate) || rate > static_cast<uint32_t>(kMaxSourceRate)) return false;
+    if (rate < static_cast<uint32_t>(kMinSourceRate) || rate > static_cast<uint32_t>(kMaxSourceRate))
+        return false;
     format.rate = static_cast<int>(rate);
     return true;
 }
 
 class WavDecoder final : public PcmDecoder {
-public:
+  public:
     WavDecoder(const WavFormat& format, const uint8_t* pcm, size_t frames)
         : PcmDecoder(format.rate, format.channels), mPcm(pcm), mFrames(frames),
           mBytesPerValue(static_cast<size_t>(format.bits / 8))
@@ -60,9 +64,11 @@ public:
         const uint8_t* in = mPcm + mPosition * static_cast<size_t>(Channels()) * mBytesPerValue;
         if (mBytesPerValue == 1) {
             // 8-bit WAV data is unsigned with its silence at 128.
-            for (size_t i = 0; i < values; ++i) out[i] = static_cast<int16_t>((in[i] - 128) * 256);
+            for (size_t i = 0; i < values; ++i)
+                out[i] = static_cast<int16_t>((in[i] - 128) * 256);
         } else {
-            for (size_t i = 0; i < values; ++i) out[i] = static_cast<int16_t>(U16(in + 2 * i));
+            for (size_t i = 0; i < values; ++i)
+                out[i] = static_cast<int16_t>(U16(in + 2 * i));
         }
         mPosition += frames;
         return frames;
@@ -74,7 +80,7 @@ public:
         return true;
     }
 
-private:
+  private:
     const uint8_t* mPcm;
     size_t mFrames;
     size_t mBytesPerValue;
@@ -85,7 +91,8 @@ private:
 
 std::unique_ptr<PcmDecoder> OpenWavDecoder(const uint8_t* data, size_t size)
 {
-    if (data == nullptr || size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0)
+    if (data == nullptr || size < 12 || std::memcmp(data, "RIFF", 4) != 0 ||
+        std::memcmp(data + 8, "WAVE", 4) != 0)
         return nullptr;
 
     WavFormat format;

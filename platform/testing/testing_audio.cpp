@@ -18,9 +18,15 @@ audio::HeadlessAudioSink* HeadlessSink()
 void UseAudioOutput(AudioOutput output)
 {
     switch (output) {
-    case AudioOutput::Automatic: audio::SetOutputChoice(audio::OutputChoice::Automatic); break;
-    case AudioOutput::Headless: audio::SetOutputChoice(audio::OutputChoice::Headless); break;
-    case AudioOutput::None: audio::SetOutputChoice(audio::OutputChoice::None); break;
+    case AudioOutput::Automatic:
+        audio::SetOutputChoice(audio::OutputChoice::Automatic);
+        break;
+    case AudioOutput::Headless:
+        audio::SetOutputChoice(audio::OutputChoice::Headless);
+        break;
+    case AudioOutput::None:
+        audio::SetOutputChoice(audio::OutputChoice::None);
+        break;
     }
 }
 

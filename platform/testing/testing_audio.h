@@ -39,11 +39,11 @@ struct AudioEvent {
     enum class Kind { Play, Stop, Volume, VolumeAbsolute, Mute };
     Kind kind = Kind::Play;
     int channel = -1;
-    int handle = -1;                // Play: the handle returned
+    int handle = -1;                 // Play: the handle returned
     FSOUND_SAMPLE* sample = nullptr; // Play of a sample
     FSOUND_STREAM* stream = nullptr; // Play of a stream
-    int value = 0;                  // Volume 0-255; Mute 0 or 1
-    uint64_t frame = 0;             // output frames mixed before the call
+    int value = 0;                   // Volume 0-255; Mute 0 or 1
+    uint64_t frame = 0;              // output frames mixed before the call
 };
 std::vector<AudioEvent> TakeAudioEvents();
 

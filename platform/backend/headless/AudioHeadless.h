@@ -9,7 +9,7 @@
 namespace platform::audio {
 
 class HeadlessAudioSink final : public AudioSink {
-public:
+  public:
     HeadlessAudioSink(int rate, AudioRenderer& renderer);
 
     const char* Name() const override { return "headless"; }
@@ -24,7 +24,7 @@ public:
 
     static constexpr int kKeptSeconds = 60;
 
-private:
+  private:
     int mRate;
     AudioRenderer& mRenderer;
     uint64_t mStartMicroseconds;

@@ -10,7 +10,7 @@ namespace {
 constexpr Uint16 kDeviceFrames = 1024;
 
 class SdlAudioSink final : public AudioSink {
-public:
+  public:
     SdlAudioSink(SDL_AudioDeviceID device, int drivers) : mDevice(device), mDrivers(drivers) {}
     ~SdlAudioSink() override
     {
@@ -24,7 +24,7 @@ public:
     const char* Name() const override { return "sdl"; }
     int DriverCount() const override { return mDrivers; }
 
-private:
+  private:
     SDL_AudioDeviceID mDevice;
     int mDrivers;
 };

@@ -13,12 +13,14 @@ using ChannelsTest = HeadlessSound;
 TEST_F(ChannelsTest, FreeChannelsSkipReservedOnesAndComeBackWhenStopped)
 {
     // The game's plan: 0 music, 1-2 weapon, 3 clock, 4-11 target pool.
-    for (int channel = 0; channel < 12; ++channel) ASSERT_EQ(FSOUND_SetReserved(channel, 1), 1);
+    for (int channel = 0; channel < 12; ++channel)
+        ASSERT_EQ(FSOUND_SetReserved(channel, 1), 1);
     FSOUND_SAMPLE* loop = Load(Wav(Constant(100, 1000)), 0x2A);
     ASSERT_NE(loop, nullptr);
 
     std::vector<int> channels;
-    for (int i = 0; i < 4; ++i) channels.push_back(FSOUND_PlaySound(FSOUND_FREE, loop) & 0xFFF);
+    for (int i = 0; i < 4; ++i)
+        channels.push_back(FSOUND_PlaySound(FSOUND_FREE, loop) & 0xFFF);
     EXPECT_EQ(channels, (std::vector<int>{12, 13, 14, 15}));
     EXPECT_EQ(FSOUND_PlaySound(FSOUND_FREE, loop), -1) << "all unreserved channels busy: nothing plays";
 
@@ -39,7 +41,8 @@ TEST_F(ChannelsTest, FreeChannelsSkipReservedOnesAndComeBackWhenStopped)
 TEST_F(ChannelsTest, FinishedSoundsFreeTheirChannel)
 {
     FSOUND_SAMPLE* click = Load(Wav(Constant(441, 1000)));
-    for (int channel = 0; channel < 15; ++channel) FSOUND_SetReserved(channel, 1);
+    for (int channel = 0; channel < 15; ++channel)
+        FSOUND_SetReserved(channel, 1);
     EXPECT_EQ(FSOUND_PlaySound(FSOUND_FREE, click) & 0xFFF, 15);
     EXPECT_EQ(FSOUND_PlaySound(FSOUND_FREE, click), -1);
     Mix(441);

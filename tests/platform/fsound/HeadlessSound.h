@@ -10,7 +10,7 @@
 #include "platform_testing.h"
 
 class HeadlessSound : public ::testing::Test {
-protected:
+  protected:
     static constexpr int kRate = 44100;
 
     void SetUp() override
@@ -45,10 +45,12 @@ protected:
 
     static FSOUND_SAMPLE* Load(const std::vector<char>& image, unsigned int mode = 0x130)
     {
-        return FSOUND_Sample_Load(FSOUND_FREE, image.data(), mode | FSOUND_LOADMEMORY, static_cast<int>(image.size()));
+        return FSOUND_Sample_Load(FSOUND_FREE, image.data(), mode | FSOUND_LOADMEMORY,
+                                  static_cast<int>(image.size()));
     }
 
-    static FSOUND_STREAM* Open(const std::vector<char>& image, unsigned int mode = FSOUND_LOADMEMORY | FSOUND_LOOP_NORMAL)
+    static FSOUND_STREAM* Open(const std::vector<char>& image,
+                               unsigned int mode = FSOUND_LOADMEMORY | FSOUND_LOOP_NORMAL)
     {
         return FSOUND_Stream_OpenFile(image.data(), mode, static_cast<int>(image.size()));
     }
@@ -57,7 +59,7 @@ protected:
     static int Left(const std::vector<int16_t>& out, size_t i) { return out[2 * i]; }
     static int Right(const std::vector<int16_t>& out, size_t i) { return out[2 * i + 1]; }
 
-private:
+  private:
     uint64_t mStart = 0;
     uint64_t mMixed = 0;
     uint64_t mTaken = 0;

@@ -20,21 +20,20 @@ struct VolumeCase {
 TEST_F(MixingTest, VolumeScalesAmplitude)
 {
     const VolumeCase cases[] = {
-        {255, 255, false, 16000},
-        {255, 127, false, 7969}, // half amplitude: 16000 * 127 / 255
-        {128, 255, false, 8031}, // the master volume scales plain volumes...
-        {128, 127, false, 4000},
-        {128, 127, true, 7969},  // ...but not absolute ones
-        {128, 255, true, 16000},
-        {255, 0, false, 0},
+        {255, 255, false, 16000}, {255, 127, false, 7969}, // half amplitude: 16000 * 127 / 255
+        {128, 255, false, 8031},                           // the master volume scales plain volumes...
+        {128, 127, false, 4000},  {128, 127, true, 7969},  // ...but not absolute ones
+        {128, 255, true, 16000},  {255, 0, false, 0},
     };
     FSOUND_SAMPLE* sample = Load(Wav(Constant(1000, 16000)), 0x130 | FSOUND_LOOP_NORMAL);
     ASSERT_NE(sample, nullptr);
     for (const VolumeCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "master " << c.master << " volume " << c.volume << " absolute " << c.absolute);
+        SCOPED_TRACE(testing::Message()
+                     << "master " << c.master << " volume " << c.volume << " absolute " << c.absolute);
         FSOUND_SetSFXMasterVolume(c.master);
         int channel = FSOUND_PlaySound(FSOUND_FREE, sample) & 0xFFF;
-        signed char set = c.absolute ? FSOUND_SetVolumeAbsolute(channel, c.volume) : FSOUND_SetVolume(channel, c.volume);
+        signed char set =
+            c.absolute ? FSOUND_SetVolumeAbsolute(channel, c.volume) : FSOUND_SetVolume(channel, c.volume);
         ASSERT_EQ(set, 1);
         std::vector<int16_t> out = Mix(2000);
         for (size_t i = 0; i < 2000; ++i) {
@@ -51,7 +50,8 @@ TEST_F(MixingTest, ChannelsAddAndClip)
         int16_t a, b;
         int expected;
     };
-    const Case cases[] = {{12000, 15000, 27000}, {20000, 20000, 32767}, {-20000, -20000, -32768}, {30000, -10000, 20000}};
+    const Case cases[] = {
+        {12000, 15000, 27000}, {20000, 20000, 32767}, {-20000, -20000, -32768}, {30000, -10000, 20000}};
     for (const Case& c : cases) {
         FSOUND_SAMPLE* a = Load(Wav(Constant(500, c.a)));
         FSOUND_SAMPLE* b = Load(Wav(Constant(500, c.b)));
@@ -74,7 +74,8 @@ TEST_F(MixingTest, LoopingSampleRepeatsWithoutAGap)
     FSOUND_PlaySound(2, once);
     FSOUND_SetVolume(2, 0);
     std::vector<int16_t> out = Mix(1050);
-    for (size_t i = 0; i < 1050; ++i) ASSERT_EQ(Left(out, i), static_cast<int>(i % 100) * 300) << "frame " << i;
+    for (size_t i = 0; i < 1050; ++i)
+        ASSERT_EQ(Left(out, i), static_cast<int>(i % 100) * 300) << "frame " << i;
     EXPECT_EQ(FSOUND_IsPlaying(1), 1);
     EXPECT_EQ(FSOUND_IsPlaying(2), 0) << "the same sample without the loop bit plays once";
 }
@@ -86,7 +87,8 @@ TEST_F(MixingTest, LoopingSampleFromTheLoopModeOfTheGame)
     ASSERT_NE(sample, nullptr);
     FSOUND_PlaySound(5, sample);
     std::vector<int16_t> out = Mix(200);
-    for (size_t i = 0; i < 200; ++i) ASSERT_EQ(Left(out, i), static_cast<int>(i % 64) * 256) << "frame " << i;
+    for (size_t i = 0; i < 200; ++i)
+        ASSERT_EQ(Left(out, i), static_cast<int>(i % 64) * 256) << "frame " << i;
 }
 
 TEST_F(MixingTest, LowRateSamplePlaysAtItsPitchAndLength)
@@ -109,7 +111,8 @@ TEST_F(MixingTest, LowRateSamplePlaysAtItsPitchAndLength)
     }
     EXPECT_EQ(FSOUND_IsPlaying(handle & 0xFFF), 0);
     std::vector<int16_t> after = Mix(100);
-    for (size_t i = 0; i < 100; ++i) ASSERT_EQ(Left(after, i), 0);
+    for (size_t i = 0; i < 100; ++i)
+        ASSERT_EQ(Left(after, i), 0);
 }
 
 TEST_F(MixingTest, EveryWavLayoutComesOutTheSame)
@@ -117,10 +120,11 @@ TEST_F(MixingTest, EveryWavLayoutComesOutTheSame)
     struct Case {
         int channels, bits, rate;
     };
-    const Case cases[] = {{1, 8, 44100}, {1, 16, 44100}, {2, 8, 44100}, {2, 16, 44100},
+    const Case cases[] = {{1, 8, 44100},  {1, 16, 44100}, {2, 8, 44100}, {2, 16, 44100},
                           {1, 16, 11025}, {2, 16, 22050}, {2, 8, 48000}, {1, 16, 96000}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.channels << " channels, " << c.bits << " bits, " << c.rate << " Hz");
+        SCOPED_TRACE(testing::Message()
+                     << c.channels << " channels, " << c.bits << " bits, " << c.rate << " Hz");
         // A quarter of a second of -12800 on the left and 12800 (or the same -12800 for mono) on the right:
         // values an 8-bit file holds exactly.
         size_t frames = static_cast<size_t>(c.rate / 4);
@@ -152,7 +156,8 @@ TEST_F(MixingTest, MuteSilencesAChannelWithoutStoppingIt)
     Mix(30);
     ASSERT_EQ(FSOUND_SetMute(handle, 1), 1);
     std::vector<int16_t> muted = Mix(250);
-    for (size_t i = 0; i < 250; ++i) ASSERT_EQ(Left(muted, i), 0);
+    for (size_t i = 0; i < 250; ++i)
+        ASSERT_EQ(Left(muted, i), 0);
     EXPECT_EQ(FSOUND_IsPlaying(handle), 1);
     ASSERT_EQ(FSOUND_SetMute(handle, 0), 1);
     // It kept its place while muted: frame 280 of the output is frame 80 of the ramp.

@@ -59,8 +59,10 @@ TEST(SoundOutput, AnAudioDriverThatFailsMeansSoundIsOff)
     EXPECT_EQ(FSOUND_Init(44100, 16, 1), 0);
     ExpectSoundOff();
     FSOUND_Close();
-    if (previous != nullptr) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-    else unsetenv("SDL_AUDIODRIVER");
+    if (previous != nullptr)
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
 }
 
 TEST(SoundOutput, DesktopDevicePullsTheMixerOnItsOwnThread)
@@ -77,7 +79,8 @@ TEST(SoundOutput, DesktopDevicePullsTheMixerOnItsOwnThread)
     int handle = FSOUND_PlaySound(FSOUND_FREE, sample);
     ASSERT_GE(handle, 0);
     // Waits up to two seconds for the device thread to play the 10 ms sound to its end.
-    for (int i = 0; i < 200 && FSOUND_IsPlaying(handle); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 200 && FSOUND_IsPlaying(handle); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(FSOUND_IsPlaying(handle), 0);
     EXPECT_GT(platform::testing::MixedAudioFrames(), 441u);
     FSOUND_Close();
@@ -95,7 +98,8 @@ TEST_F(BrokenImages, FailToLoadAndNeverReadOutOfBounds)
     std::vector<char> fmtShort = PcmFormat(1, 44100, 16);
     fmtShort.resize(12);
     std::vector<char> extensibleFloat = PcmFormat(1, 44100, 32, 0xFFFE);
-    for (int i = 0; i < 24; ++i) extensibleFloat.push_back(0);
+    for (int i = 0; i < 24; ++i)
+        extensibleFloat.push_back(0);
     extensibleFloat[16] = 22;
     extensibleFloat[24] = 3; // IEEE float
 
@@ -138,11 +142,12 @@ TEST_F(BrokenImages, FailToLoadAndNeverReadOutOfBounds)
 TEST_F(BrokenImages, DamagedButReadableImagesPlayWhatTheyHold)
 {
     // A data chunk that claims more than the file holds (a file cut short) plays the frames that are there.
-    std::vector<char> cut = Riff({{"fmt ", PcmFormat(1, 44100, 16)}, {"data", PcmData(Constant(300, 2000), 16), 1000000}});
+    std::vector<char> cut =
+        Riff({{"fmt ", PcmFormat(1, 44100, 16)}, {"data", PcmData(Constant(300, 2000), 16), 1000000}});
     auto exact = std::make_unique<char[]>(cut.size());
     std::copy(cut.begin(), cut.end(), exact.get());
-    FSOUND_SAMPLE* sample = FSOUND_Sample_Load(FSOUND_FREE, exact.get(), 0x130 | FSOUND_LOADMEMORY,
-                                               static_cast<int>(cut.size()));
+    FSOUND_SAMPLE* sample =
+        FSOUND_Sample_Load(FSOUND_FREE, exact.get(), 0x130 | FSOUND_LOADMEMORY, static_cast<int>(cut.size()));
     ASSERT_NE(sample, nullptr);
     FSOUND_PlaySound(0, sample);
     std::vector<int16_t> out = Mix(310);

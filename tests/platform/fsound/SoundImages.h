@@ -22,7 +22,10 @@ inline void Put32(std::vector<char>& out, uint32_t v)
     Put16(out, v & 0xFFFF);
     Put16(out, v >> 16);
 }
-inline void PutTag(std::vector<char>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+inline void PutTag(std::vector<char>& out, const char* tag)
+{
+    out.insert(out.end(), tag, tag + 4);
+}
 
 // The "fmt " chunk body of a PCM file.
 inline std::vector<char> PcmFormat(int channels, int rate, int bits, int tag = 1)
@@ -42,8 +45,10 @@ inline std::vector<char> PcmData(const std::vector<int16_t>& values, int bits)
 {
     std::vector<char> out;
     for (int16_t v : values) {
-        if (bits == 8) out.push_back(static_cast<char>((v >> 8) + 128));
-        else Put16(out, static_cast<uint16_t>(v));
+        if (bits == 8)
+            out.push_back(static_cast<char>((v >> 8) + 128));
+        else
+            Put16(out, static_cast<uint16_t>(v));
     }
     return out;
 }
@@ -61,7 +66,8 @@ inline std::vector<char> Riff(const std::vector<Chunk>& chunks)
     PutTag(body, "WAVE");
     for (const Chunk& c : chunks) {
         PutTag(body, c.tag.c_str());
-        Put32(body, static_cast<uint32_t>(c.declaredSize >= 0 ? c.declaredSize : static_cast<int64_t>(c.body.size())));
+        Put32(body, static_cast<uint32_t>(c.declaredSize >= 0 ? c.declaredSize
+                                                              : static_cast<int64_t>(c.body.size())));
         body.insert(body.end(), c.body.begin(), c.body.end());
         if (c.body.size() % 2 != 0) body.push_back(0);
     }
@@ -72,19 +78,24 @@ inline std::vector<char> Riff(const std::vector<Chunk>& chunks)
     return out;
 }
 
-inline std::vector<char> Wav(const std::vector<int16_t>& values, int channels = 1, int rate = 44100, int bits = 16)
+inline std::vector<char> Wav(const std::vector<int16_t>& values, int channels = 1, int rate = 44100,
+                             int bits = 16)
 {
     return Riff({{"fmt ", PcmFormat(channels, rate, bits)}, {"data", PcmData(values, bits)}});
 }
 
-inline std::vector<int16_t> Constant(size_t frames, int16_t value) { return std::vector<int16_t>(frames, value); }
+inline std::vector<int16_t> Constant(size_t frames, int16_t value)
+{
+    return std::vector<int16_t>(frames, value);
+}
 
 // 0, step, 2 step, ... (period values), repeated: every frame of it is different, so a gap or a doubled frame
 // shows.
 inline std::vector<int16_t> Ramp(size_t frames, size_t period, int16_t step)
 {
     std::vector<int16_t> out(frames);
-    for (size_t i = 0; i < frames; ++i) out[i] = static_cast<int16_t>((i % period) * step);
+    for (size_t i = 0; i < frames; ++i)
+        out[i] = static_cast<int16_t>((i % period) * step);
     return out;
 }
 
@@ -93,7 +104,8 @@ inline std::vector<int16_t> Sine(size_t frames, double hz, int rate, double ampl
     std::vector<int16_t> out;
     for (size_t i = 0; i < frames; ++i) {
         double v = amplitude * std::sin(2.0 * M_PI * hz * static_cast<double>(i) / rate);
-        for (int c = 0; c < channels; ++c) out.push_back(static_cast<int16_t>(std::lround(c == 0 ? v : -v)));
+        for (int c = 0; c < channels; ++c)
+            out.push_back(static_cast<int16_t>(std::lround(c == 0 ? v : -v)));
     }
     return out;
 }
@@ -112,7 +124,8 @@ inline std::vector<int16_t> NoisyTone(size_t frames, int rate)
 
 // Ogg Vorbis encoding of interleaved 16-bit values, as an encoder program writes it (headers on their own
 // pages, the last page marked).
-inline std::vector<char> OggVorbis(const std::vector<int16_t>& values, int channels, int rate, float quality = 0.4f)
+inline std::vector<char> OggVorbis(const std::vector<int16_t>& values, int channels, int rate,
+                                   float quality = 0.4f)
 {
     std::vector<char> out;
     vorbis_info info;
@@ -155,7 +168,8 @@ inline std::vector<char> OggVorbis(const std::vector<int16_t>& values, int chann
             float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(n));
             for (size_t i = 0; i < n; ++i) {
                 for (int c = 0; c < channels; ++c)
-                    buffer[c][i] = values[(at + i) * static_cast<size_t>(channels) + static_cast<size_t>(c)] / 32768.0f;
+                    buffer[c][i] =
+                        values[(at + i) * static_cast<size_t>(channels) + static_cast<size_t>(c)] / 32768.0f;
             }
             vorbis_analysis_wrote(&dsp, static_cast<int>(n));
             at += n;

@@ -15,7 +15,8 @@ using StreamsTest = HeadlessSound;
 double Rms(const std::vector<int16_t>& out, size_t from, size_t frames)
 {
     double sum = 0;
-    for (size_t i = from; i < from + frames; ++i) sum += static_cast<double>(out[2 * i]) * out[2 * i];
+    for (size_t i = from; i < from + frames; ++i)
+        sum += static_cast<double>(out[2 * i]) * out[2 * i];
     return std::sqrt(sum / static_cast<double>(frames));
 }
 
@@ -32,7 +33,8 @@ TEST_F(StreamsTest, WavStreamLoopsWithoutAGapAndPlaysOnceWithoutTheLoopBit)
     FSOUND_SetVolume(1, 0);
 
     std::vector<int16_t> out = Mix(12000);
-    for (size_t i = 0; i < 12000; ++i) ASSERT_EQ(Left(out, i), static_cast<int>(i % 5000 % 100) * 300) << i;
+    for (size_t i = 0; i < 12000; ++i)
+        ASSERT_EQ(Left(out, i), static_cast<int>(i % 5000 % 100) * 300) << i;
     EXPECT_EQ(FSOUND_IsPlaying(0), 1);
     EXPECT_EQ(FSOUND_IsPlaying(1), 0);
     EXPECT_EQ(GetAudioChannel(0).stream, looping);
@@ -91,7 +93,8 @@ TEST_F(StreamsTest, OggStreamLoopsAndEndsAtItsLength)
         // Looping: the tone goes on across many loops.
         FSOUND_SetMute(loopChannel, 0);
         out = Mix(44100);
-        for (size_t at = 0; at + 2205 <= 44100; at += 2205) EXPECT_GT(Rms(out, at, 2205), 12000 * 0.6) << at;
+        for (size_t at = 0; at + 2205 <= 44100; at += 2205)
+            EXPECT_GT(Rms(out, at, 2205), 12000 * 0.6) << at;
         EXPECT_EQ(FSOUND_IsPlaying(loopChannel), 1);
 
         FSOUND_StopSound(loopChannel);
@@ -124,7 +127,8 @@ TEST_F(StreamsTest, SampleImageMayGoRightAfterTheLoad)
     std::vector<char> other(2000, 0x55);
     FSOUND_PlaySound(4, sample);
     std::vector<int16_t> out = Mix(300);
-    for (size_t i = 0; i < 300; ++i) ASSERT_EQ(Left(out, i), static_cast<int>(i) * 100);
+    for (size_t i = 0; i < 300; ++i)
+        ASSERT_EQ(Left(out, i), static_cast<int>(i) * 100);
 }
 
 TEST_F(StreamsTest, StreamBytesMayGoOnceItIsClosed)
