@@ -48,7 +48,7 @@ TEST(QvdataCfs, PackThenCatGivesEveryFileBack)
     EXPECT_NE(list.out.find("bzip2"), std::string::npos);                          // the text packs
     EXPECT_NE(list.out.find("stored       3000       3000  data/billboardgfx/noise.png"), std::string::npos) << list.out;
     EXPECT_EQ(RunTool(Qvdata("cfs ls a.cfs Data\\\\BillboardGfx .png")).out, "noise.png\n");
-    EXPECT_EQ(RunTool(Qvdata("cfs ls a.cfs Data/BillboardGfx .png --subfolders")).out, "noise.png\nx.png\n");
+    EXPECT_EQ(RunTool(Qvdata("cfs ls a.cfs Data/BillboardGfx .png --subfolders")).out, "x.png\nnoise.png\n"); // byte order of the full names: "noexchange/" sorts before "noise"
 }
 
 TEST(QvdataCfs, PackIsDeterministicAndUnpackRestoresTheTree)
