@@ -17,7 +17,8 @@ void Touch(HMODULE module, HRSRC found)
     const auto* bytes = static_cast<const uint8_t*>(LockResource(loaded));
     const DWORD size = SizeofResource(module, found);
     uint8_t sum = 0;
-    for (DWORD i = 0; bytes && i < size; ++i) sum = static_cast<uint8_t>(sum + bytes[i]);
+    for (DWORD i = 0; bytes && i < size; ++i)
+        sum = static_cast<uint8_t>(sum + bytes[i]);
     gSink = sum;
 }
 

@@ -142,7 +142,8 @@ inline bool IS_INTRESOURCE(LPCSTR p) { return (reinterpret_cast<ULONG_PTR>(p) >>
 // LoadLibraryA maps the file (its path resolved like every other file name, relative to the current
 // directory; ".dll" is appended when the name has no extension) and checks its resource tree completely.
 // Loading the same file again returns the same handle and counts a reference. A file that is not a valid PE
-// image fails with ERROR_BAD_EXE_FORMAT. GetModuleHandleA(NULL) is the program itself, which has no resources.
+// image fails with ERROR_BAD_EXE_FORMAT. GetModuleHandleA(NULL) is the program itself, which has no
+// resources.
 // Resource names and types are integer ids, "#123" for id 123, or names compared upper-cased; FindResourceA
 // takes the first language.
 HMODULE WINAPI LoadLibraryA(LPCSTR fileName);
@@ -158,10 +159,12 @@ HRSRC WINAPI FindResourceExA(HMODULE module, LPCSTR type, LPCSTR name, WORD lang
 // the callbacks as Windows-1252 strings, ids as MAKEINTRESOURCEA values.
 typedef BOOL(CALLBACK* ENUMRESTYPEPROCA)(HMODULE module, LPSTR type, LONG_PTR param);
 typedef BOOL(CALLBACK* ENUMRESNAMEPROCA)(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR param);
-typedef BOOL(CALLBACK* ENUMRESLANGPROCA)(HMODULE module, LPCSTR type, LPCSTR name, WORD language, LONG_PTR param);
+typedef BOOL(CALLBACK* ENUMRESLANGPROCA)(HMODULE module, LPCSTR type, LPCSTR name, WORD language,
+                                        LONG_PTR param);
 BOOL WINAPI EnumResourceTypesA(HMODULE module, ENUMRESTYPEPROCA callback, LONG_PTR param);
 BOOL WINAPI EnumResourceNamesA(HMODULE module, LPCSTR type, ENUMRESNAMEPROCA callback, LONG_PTR param);
-BOOL WINAPI EnumResourceLanguagesA(HMODULE module, LPCSTR type, LPCSTR name, ENUMRESLANGPROCA callback, LONG_PTR param);
+BOOL WINAPI EnumResourceLanguagesA(HMODULE module, LPCSTR type, LPCSTR name, ENUMRESLANGPROCA callback,
+                                   LONG_PTR param);
 
 // ---- code pages: the ANSI code page is Windows-1252
 constexpr UINT CP_ACP = 0;

@@ -19,7 +19,10 @@ constexpr char32_t HIGH_BLOCK[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-char32_t FromAnsi(unsigned char byte) { return byte >= 0x80 && byte <= 0x9F ? HIGH_BLOCK[byte - 0x80] : byte; }
+char32_t FromAnsi(unsigned char byte)
+{
+    return byte >= 0x80 && byte <= 0x9F ? HIGH_BLOCK[byte - 0x80] : byte;
+}
 
 // The byte for a code point, or -1 when Windows-1252 has none. Every C1 control maps to its own byte value
 // (the best fit Windows uses for the ones the table does not name).
@@ -56,13 +59,13 @@ bool DecodeUtf8(const unsigned char* s, size_t n, std::u32string& out, bool stri
         } else if (b >= 0xE0 && b <= 0xEF) {
             need = 2;
             c = b & 0x0F;
-            if (b == 0xE0) lo = 0xA0;  // no overlong forms
-            if (b == 0xED) hi = 0x9F;  // no surrogates
+            if (b == 0xE0) lo = 0xA0; // no overlong forms
+            if (b == 0xED) hi = 0x9F; // no surrogates
         } else if (b >= 0xF0 && b <= 0xF4) {
             need = 3;
             c = b & 0x07;
             if (b == 0xF0) lo = 0x90;
-            if (b == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
+            if (b == 0xF4) hi = 0x8F; // nothing above U+10FFFF
         } else {
             if (strict) return false;
             out += REPLACEMENT;
@@ -108,7 +111,10 @@ void EncodeUtf8(char32_t c, std::string& out)
     }
 }
 
-bool IsScalarValue(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
+bool IsScalarValue(char32_t c)
+{
+    return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+}
 
 } // namespace
 
@@ -130,13 +136,15 @@ int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int
         if (!DecodeUtf8(bytes, n, text, (flags & MB_ERR_INVALID_CHARS) != 0))
             return Fail(ERROR_NO_UNICODE_TRANSLATION, 0);
     } else {
-        for (size_t i = 0; i < n; ++i) text += FromAnsi(bytes[i]);
+        for (size_t i = 0; i < n; ++i)
+            text += FromAnsi(bytes[i]);
     }
     if (text.size() > 0x7FFFFFFF) return Fail(ERROR_INVALID_PARAMETER, 0);
     const int needed = static_cast<int>(text.size());
     if (wideCount == 0) return needed;
     if (needed > wideCount) return Fail(ERROR_INSUFFICIENT_BUFFER, 0);
-    for (int i = 0; i < needed; ++i) wide[i] = static_cast<wchar_t>(text[i]);
+    for (int i = 0; i < needed; ++i)
+        wide[i] = static_cast<wchar_t>(text[i]);
     return needed;
 }
 

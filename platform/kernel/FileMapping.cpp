@@ -29,7 +29,7 @@ struct Section {
 };
 
 class MappingObject : public KernelObject {
-public:
+  public:
     std::shared_ptr<Section> section;
 };
 
@@ -54,8 +54,8 @@ Views& TheViews()
 
 using namespace platform::kernel;
 
-HANDLE WINAPI CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES security, DWORD protect, DWORD maximumSizeHigh,
-                                 DWORD maximumSizeLow, LPCSTR name)
+HANDLE WINAPI CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES security, DWORD protect,
+                                 DWORD maximumSizeHigh, DWORD maximumSizeLow, LPCSTR name)
 {
     // Only what the program uses: unnamed, read-only mappings of files.
     if (protect != PAGE_READONLY || name) return Fail(ERROR_INVALID_PARAMETER, HANDLE{});

@@ -11,7 +11,7 @@ namespace platform::kernel {
 // One open of a file with its access and share mode. While it exists it takes part in the share checks;
 // a file mapping keeps the record of the file it was made from, as Windows keeps a mapped file in use.
 class OpenFileRecord {
-public:
+  public:
     // Registers an open of the file (dev, ino); null when an existing open's share mode forbids it (or it
     // forbids an existing open's access).
     static std::shared_ptr<OpenFileRecord> Register(dev_t dev, ino_t ino, DWORD access, DWORD share);
@@ -24,12 +24,12 @@ public:
     DWORD access;
     DWORD share;
 
-private:
+  private:
     OpenFileRecord(dev_t d, ino_t i, DWORD a, DWORD s) : dev(d), ino(i), access(a), share(s) {}
 };
 
 class FileObject : public KernelObject {
-public:
+  public:
     FileObject(int fd, DWORD access, std::shared_ptr<OpenFileRecord> record)
         : fd(fd), access(access), record(std::move(record))
     {

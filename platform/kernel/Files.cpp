@@ -75,14 +75,18 @@ OpenFileRecord::~OpenFileRecord()
         }
 }
 
-FileObject::~FileObject() { close(fd); }
+FileObject::~FileObject()
+{
+    close(fd);
+}
 
 } // namespace platform::kernel
 
 using namespace platform::kernel;
 
-HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
-                          DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile)
+HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
+                          LPSECURITY_ATTRIBUTES security, DWORD creationDisposition, DWORD flagsAndAttributes,
+                          HANDLE templateFile)
 {
     if (!fileName || !*fileName) return Fail(ERROR_PATH_NOT_FOUND, INVALID_HANDLE_VALUE);
     if (creationDisposition < CREATE_NEW || creationDisposition > TRUNCATE_EXISTING)
@@ -125,7 +129,8 @@ HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
         return Fail(ERROR_SHARING_VIOLATION, INVALID_HANDLE_VALUE);
     }
     // Truncation comes after the share check, so a refused open leaves the file untouched.
-    const bool truncate = exists && (creationDisposition == CREATE_ALWAYS || creationDisposition == TRUNCATE_EXISTING);
+    const bool truncate =
+        exists && (creationDisposition == CREATE_ALWAYS || creationDisposition == TRUNCATE_EXISTING);
     if (truncate && ftruncate(fd, 0) != 0) {
         int error = errno;
         close(fd);
@@ -133,12 +138,14 @@ HANDLE WINAPI CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode,
     }
     HANDLE handle = AddHandle(std::make_unique<FileObject>(fd, desiredAccess, std::move(record)));
     // Windows reports that an existing file was opened or overwritten where the call may also create one.
-    const bool reportExisting = exists && (creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS);
+    const bool reportExisting =
+        exists && (creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS);
     SetLastError(reportExisting ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return handle;
 }
 
-BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped)
+BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead,
+                     LPOVERLAPPED overlapped)
 {
     if (bytesRead) *bytesRead = 0;
     auto* f = HandleAs<FileObject>(file);
@@ -162,7 +169,8 @@ BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD byte
     return TRUE;
 }
 
-BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, LPOVERLAPPED overlapped)
+BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten,
+                      LPOVERLAPPED overlapped)
 {
     if (bytesWritten) *bytesWritten = 0;
     auto* f = HandleAs<FileObject>(file);

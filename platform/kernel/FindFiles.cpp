@@ -16,7 +16,7 @@ namespace {
 // The listing is taken whole when the search starts, sorted as a Windows file system lists a folder
 // (upper-cased names), so repeated searches give the same order whatever order the disk keeps.
 class FindObject : public KernelObject {
-public:
+  public:
     std::vector<WIN32_FIND_DATAA> found;
     size_t next = 0;
 };
@@ -68,7 +68,8 @@ HANDLE WINAPI FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA findData)
 
     folder = ResolvePath(folder.c_str());
     struct stat st;
-    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Fail(ERROR_PATH_NOT_FOUND, INVALID_HANDLE_VALUE);
+    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return Fail(ERROR_PATH_NOT_FOUND, INVALID_HANDLE_VALUE);
     if (namePattern.empty()) return Fail(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
 
     DIR* dir = opendir(folder.c_str());
@@ -104,4 +105,7 @@ BOOL WINAPI FindNextFileA(HANDLE find, LPWIN32_FIND_DATAA findData)
     return TRUE;
 }
 
-BOOL WINAPI FindClose(HANDLE find) { return CloseHandleOf<FindObject>(find) ? TRUE : FALSE; }
+BOOL WINAPI FindClose(HANDLE find)
+{
+    return CloseHandleOf<FindObject>(find) ? TRUE : FALSE;
+}

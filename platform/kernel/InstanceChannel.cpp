@@ -41,7 +41,8 @@ bool Transfer(int fd, char* data, size_t n, bool sending, Clock::time_point dead
 {
     size_t done = 0;
     while (done < n) {
-        ssize_t r = sending ? send(fd, data + done, n - done, MSG_NOSIGNAL) : recv(fd, data + done, n - done, 0);
+        ssize_t r =
+            sending ? send(fd, data + done, n - done, MSG_NOSIGNAL) : recv(fd, data + done, n - done, 0);
         if (r > 0) {
             done += static_cast<size_t>(r);
             continue;
@@ -105,7 +106,8 @@ void SetInstanceRequestHandler(InstanceRequestHandler handler)
     Handler() = std::move(handler);
 }
 
-std::optional<std::string> SendInstanceRequest(const char* mutexName, const std::string& request, int timeoutMs)
+std::optional<std::string> SendInstanceRequest(const char* mutexName, const std::string& request,
+                                               int timeoutMs)
 {
     if (!mutexName) return std::nullopt;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
@@ -133,7 +135,8 @@ socklen_t MutexSocketAddress(const std::string& name, sockaddr_un& address)
     } else {
         // A name too long for a socket address is replaced by its 64-bit FNV-1a digest.
         uint64_t h = 1469598103934665603ull;
-        for (unsigned char c : name) h = (h ^ c) * 1099511628211ull;
+        for (unsigned char c : name)
+            h = (h ^ c) * 1099511628211ull;
         char digest[24];
         std::snprintf(digest, sizeof digest, "#%016llx", static_cast<unsigned long long>(h));
         id += digest;

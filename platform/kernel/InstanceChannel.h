@@ -20,6 +20,7 @@ void SetInstanceRequestHandler(InstanceRequestHandler handler);
 
 // Sends a request to the process that owns the named mutex and waits up to timeoutMs for its answer.
 // No value when no process owns the name, the owner has no handler, or the answer does not come in time.
-std::optional<std::string> SendInstanceRequest(const char* mutexName, const std::string& request, int timeoutMs);
+std::optional<std::string> SendInstanceRequest(const char* mutexName, const std::string& request,
+                                               int timeoutMs);
 
 } // namespace platform

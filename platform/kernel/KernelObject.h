@@ -9,7 +9,7 @@
 namespace platform::kernel {
 
 class KernelObject {
-public:
+  public:
     virtual ~KernelObject() = default;
 };
 

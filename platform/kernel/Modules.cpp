@@ -59,7 +59,10 @@ Modules& TheModules()
     return *modules;
 }
 
-HMODULE HandleOf(Module* m) { return reinterpret_cast<HMODULE>(m); }
+HMODULE HandleOf(Module* m)
+{
+    return reinterpret_cast<HMODULE>(m);
+}
 
 // The module of a handle; null (the program, for the resource calls) means the program itself.
 Module* FindModule(Modules& all, HMODULE handle)
@@ -76,12 +79,18 @@ char16_t Upcase(char16_t c)
     if (c >= u'a' && c <= u'z') return static_cast<char16_t>(c - 32);
     if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<char16_t>(c - 32);
     switch (c) {
-    case 0xFF: return 0x178;
-    case 0xB5: return 0x39C;
-    case 0x161: return 0x160;
-    case 0x153: return 0x152;
-    case 0x17E: return 0x17D;
-    default: return c;
+    case 0xFF:
+        return 0x178;
+    case 0xB5:
+        return 0x39C;
+    case 0x161:
+        return 0x160;
+    case 0x153:
+        return 0x152;
+    case 0x17E:
+        return 0x17D;
+    default:
+        return c;
     }
 }
 
@@ -110,7 +119,8 @@ bool KeyFrom(LPCSTR text, ResourceKey& key)
     std::wstring wide(static_cast<size_t>(n), L'\0');
     MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), n);
     wide.pop_back();
-    for (wchar_t c : wide) key.name += Upcase(static_cast<char16_t>(c)); // all of Windows-1252 is in the BMP
+    for (wchar_t c : wide)
+        key.name += Upcase(static_cast<char16_t>(c)); // all of Windows-1252 is in the BMP
     return true;
 }
 
@@ -121,9 +131,11 @@ LPSTR KeyArgument(const ResourceKey& key, std::string& text)
     std::wstring wide(key.name.begin(), key.name.end());
     text.clear();
     if (!wide.empty()) {
-        const int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+        const int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                          nullptr, nullptr);
         text.resize(static_cast<size_t>(n));
-        WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), text.data(), n, nullptr, nullptr);
+        WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), text.data(), n, nullptr,
+                            nullptr);
     }
     return text.data();
 }
@@ -133,10 +145,12 @@ bool FindLanguages(const Module& m, LPCSTR type, LPCSTR name, uint32_t& language
 {
     if (!m.image.HasResources()) return Fail(ERROR_RESOURCE_DATA_NOT_FOUND, false);
     ResourceKey typeKey, nameKey;
-    if (!type || !name || !KeyFrom(type, typeKey) || !KeyFrom(name, nameKey)) return Fail(ERROR_INVALID_PARAMETER, false);
+    if (!type || !name || !KeyFrom(type, typeKey) || !KeyFrom(name, nameKey))
+        return Fail(ERROR_INVALID_PARAMETER, false);
     ResourceEntry typeEntry, nameEntry;
     if (!m.image.Find(0, typeKey, typeEntry)) return Fail(ERROR_RESOURCE_TYPE_NOT_FOUND, false);
-    if (!m.image.Find(typeEntry.target, nameKey, nameEntry)) return Fail(ERROR_RESOURCE_NAME_NOT_FOUND, false);
+    if (!m.image.Find(typeEntry.target, nameKey, nameEntry))
+        return Fail(ERROR_RESOURCE_NAME_NOT_FOUND, false);
     languages = nameEntry.target;
     return true;
 }
@@ -314,7 +328,10 @@ HGLOBAL WINAPI LoadResource(HMODULE module, HRSRC resource)
     return const_cast<uint8_t*>(m->image.Data(reinterpret_cast<const uint8_t*>(resource), size));
 }
 
-LPVOID WINAPI LockResource(HGLOBAL resourceData) { return resourceData; }
+LPVOID WINAPI LockResource(HGLOBAL resourceData)
+{
+    return resourceData;
+}
 
 DWORD WINAPI SizeofResource(HMODULE module, HRSRC resource)
 {
@@ -336,7 +353,8 @@ BOOL WINAPI EnumResourceTypesA(HMODULE module, ENUMRESTYPEPROCA callback, LONG_P
     if (!m->image.HasResources()) return Fail(ERROR_RESOURCE_DATA_NOT_FOUND, FALSE);
     std::string text;
     for (const ResourceEntry& e : m->image.Entries(0))
-        if (!callback(HandleOf(m), KeyArgument(e.key, text), param)) return Fail(ERROR_RESOURCE_ENUM_USER_STOP, FALSE);
+        if (!callback(HandleOf(m), KeyArgument(e.key, text), param))
+            return Fail(ERROR_RESOURCE_ENUM_USER_STOP, FALSE);
     return TRUE;
 }
 
@@ -358,7 +376,8 @@ BOOL WINAPI EnumResourceNamesA(HMODULE module, LPCSTR type, ENUMRESNAMEPROCA cal
     return TRUE;
 }
 
-BOOL WINAPI EnumResourceLanguagesA(HMODULE module, LPCSTR type, LPCSTR name, ENUMRESLANGPROCA callback, LONG_PTR param)
+BOOL WINAPI EnumResourceLanguagesA(HMODULE module, LPCSTR type, LPCSTR name, ENUMRESLANGPROCA callback,
+                                   LONG_PTR param)
 {
     Modules& all = TheModules();
     std::lock_guard<std::recursive_mutex> guard(all.lock);
@@ -367,6 +386,7 @@ BOOL WINAPI EnumResourceLanguagesA(HMODULE module, LPCSTR type, LPCSTR name, ENU
     uint32_t languages;
     if (!FindLanguages(*m, type, name, languages)) return FALSE;
     for (const ResourceEntry& e : m->image.Entries(languages))
-        if (!callback(HandleOf(m), type, name, e.key.id, param)) return Fail(ERROR_RESOURCE_ENUM_USER_STOP, FALSE);
+        if (!callback(HandleOf(m), type, name, e.key.id, param))
+            return Fail(ERROR_RESOURCE_ENUM_USER_STOP, FALSE);
     return TRUE;
 }

@@ -20,11 +20,11 @@ namespace {
 // process already holds). The name stays taken until the last of them is closed.
 struct MutexCore {
     std::string name;
-    int listenFd = -1;        // the bound socket; -1 for an unnamed mutex or a name owned by another process
+    int listenFd = -1; // the bound socket; -1 for an unnamed mutex or a name owned by another process
     int stopPipe[2] = {-1, -1};
     std::thread listener;
-    std::thread::id owner;    // the owning thread, when owned
-    unsigned ownerCount = 0;  // a mutex is recursive: the owner may acquire it again
+    std::thread::id owner;   // the owning thread, when owned
+    unsigned ownerCount = 0; // a mutex is recursive: the owner may acquire it again
 
     ~MutexCore()
     {
@@ -47,7 +47,7 @@ std::map<std::string, std::weak_ptr<MutexCore>>& OwnedNames()
 }
 
 class MutexObject : public KernelObject {
-public:
+  public:
     explicit MutexObject(std::shared_ptr<MutexCore> core) : core(std::move(core)) {}
     // The last handle's destruction frees the name. (Ownership is not released by closing a handle, as on
     // Windows; it no longer matters once no handle is left.)

@@ -40,7 +40,10 @@ bool FindCaseless(const std::string& folder, const std::string& wanted, std::str
 
 } // namespace
 
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char AsciiUpper(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b)
 {
@@ -61,7 +64,8 @@ std::string ResolvePath(const char* path)
     size_t i = 0;
     if (p[0] == '/') {
         out = "/";
-        while (i < p.size() && p[i] == '/') ++i;
+        while (i < p.size() && p[i] == '/')
+            ++i;
     }
     bool lost = false; // once a component matches nothing, the rest cannot exist either
     while (i < p.size()) {
@@ -69,7 +73,8 @@ std::string ResolvePath(const char* path)
         if (end == std::string::npos) end = p.size();
         std::string component = p.substr(i, end - i);
         i = end;
-        while (i < p.size() && p[i] == '/') ++i;
+        while (i < p.size() && p[i] == '/')
+            ++i;
         if (component.empty()) continue;
         std::string candidate = Join(out, component);
         if (!lost && component != "." && component != ".." && !Exists(candidate)) {
@@ -88,7 +93,8 @@ std::string ResolvePath(const char* path)
 unsigned long MissingPathError(const std::string& resolved)
 {
     std::string folder = resolved;
-    while (!folder.empty() && folder.back() == '/') folder.pop_back();
+    while (!folder.empty() && folder.back() == '/')
+        folder.pop_back();
     size_t slash = folder.rfind('/');
     if (slash == std::string::npos) return ERROR_FILE_NOT_FOUND; // the current directory exists
     folder = slash == 0 ? "/" : folder.substr(0, slash);

@@ -5,8 +5,14 @@
 namespace platform::kernel {
 namespace {
 
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t U32(const uint8_t* p) { return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24; }
+uint16_t U16(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+uint32_t U32(const uint8_t* p)
+{
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
 
 constexpr uint32_t HIGH_BIT = 0x80000000u;
 constexpr int LANGUAGE_LEVEL = 2; // levels: 0 types, 1 names, 2 languages
@@ -138,7 +144,8 @@ std::vector<ResourceEntry> ResourceImage::Entries(uint32_t directory) const
         if (name & HIGH_BIT) {
             const uint8_t* s = mBytes + mRsrcOffset + (name & ~HIGH_BIT);
             entry.key.isName = true;
-            for (uint32_t k = 0, n = U16(s); k < n; ++k) entry.key.name += static_cast<char16_t>(U16(s + 2 + 2 * k));
+            for (uint32_t k = 0, n = U16(s); k < n; ++k)
+                entry.key.name += static_cast<char16_t>(U16(s + 2 + 2 * k));
         } else {
             entry.key.id = static_cast<uint16_t>(name);
         }
@@ -166,7 +173,8 @@ const uint8_t* ResourceImage::DataEntryAt(uint32_t offset) const
 
 bool ResourceImage::IsDataEntry(const uint8_t* entry) const
 {
-    if (!mHasResources || entry < mBytes + mRsrcOffset || entry >= mBytes + mRsrcOffset + mRsrcSize) return false;
+    if (!mHasResources || entry < mBytes + mRsrcOffset || entry >= mBytes + mRsrcOffset + mRsrcSize)
+        return false;
     return mDataEntries.count(static_cast<uint32_t>(entry - (mBytes + mRsrcOffset))) != 0;
 }
 

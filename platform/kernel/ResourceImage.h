@@ -22,7 +22,7 @@ struct ResourceEntry {
 };
 
 class ResourceImage {
-public:
+  public:
     // Checks the headers and every directory, name and data entry reachable from the resource directory.
     // False when anything is malformed or lies outside the image. An image without a resource directory is
     // valid and has no resources.
@@ -40,7 +40,7 @@ public:
     bool IsDataEntry(const uint8_t* entry) const;
     const uint8_t* Data(const uint8_t* entry, uint32_t& size) const;
 
-private:
+  private:
     struct Section {
         uint32_t virtualAddress, virtualSize, rawOffset, rawSize;
     };
@@ -50,7 +50,10 @@ private:
     bool RvaToOffset(uint32_t rva, uint32_t n, size_t& offset) const;
     bool CheckDirectory(uint32_t offset, int level);
     bool CheckName(uint32_t offset) const;
-    bool InSection(uint32_t offset, uint32_t n) const { return offset <= mRsrcSize && n <= mRsrcSize - offset; }
+    bool InSection(uint32_t offset, uint32_t n) const
+    {
+        return offset <= mRsrcSize && n <= mRsrcSize - offset;
+    }
 
     const uint8_t* mBytes = nullptr;
     size_t mSize = 0;

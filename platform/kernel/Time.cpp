@@ -14,18 +14,28 @@ constexpr LONGLONG PERFORMANCE_FREQUENCY = 10000000;
 constexpr UINT PERIOD_MIN = 1;
 constexpr UINT PERIOD_MAX = 1000000;
 
-DWORD Milliseconds() { return static_cast<DWORD>(platform::clock::NowMicroseconds() / 1000u); }
+DWORD Milliseconds()
+{
+    return static_cast<DWORD>(platform::clock::NowMicroseconds() / 1000u);
+}
 
 } // namespace
 
-DWORD WINAPI GetTickCount() { return Milliseconds(); }
+DWORD WINAPI GetTickCount()
+{
+    return Milliseconds();
+}
 
-DWORD WINAPI timeGetTime() { return Milliseconds(); }
+DWORD WINAPI timeGetTime()
+{
+    return Milliseconds();
+}
 
 BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* count)
 {
     if (!count) return FALSE;
-    count->QuadPart = static_cast<LONGLONG>(platform::clock::NowMicroseconds()) * (PERFORMANCE_FREQUENCY / 1000000);
+    count->QuadPart =
+        static_cast<LONGLONG>(platform::clock::NowMicroseconds()) * (PERFORMANCE_FREQUENCY / 1000000);
     return TRUE;
 }
 
@@ -47,12 +57,14 @@ void WINAPI Sleep(DWORD milliseconds)
         sched_yield();
         return;
     }
-    timespec wait{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
+    timespec wait{static_cast<time_t>(milliseconds / 1000),
+                  static_cast<long>(milliseconds % 1000) * 1000000L};
     while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
     }
 }
 
-// The timer resolution is already finer than a millisecond here; these only check their argument as winmm does.
+// The timer resolution is already finer than a millisecond here; these only check their argument as winmm
+// does.
 MMRESULT WINAPI timeBeginPeriod(UINT period)
 {
     return period >= PERIOD_MIN && period <= PERIOD_MAX ? TIMERR_NOERROR : TIMERR_NOCANDO;

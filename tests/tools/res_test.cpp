@@ -14,7 +14,10 @@
 
 namespace {
 
-std::string Qvdata(const std::string& args) { return std::string(QVDATA_PATH) + " " + args; }
+std::string Qvdata(const std::string& args)
+{
+    return std::string(QVDATA_PATH) + " " + args;
+}
 
 std::string ReadFile(const std::filesystem::path& p)
 {
@@ -24,22 +27,27 @@ std::string ReadFile(const std::filesystem::path& p)
 
 void Put(std::string& s, uint32_t v, int bytes)
 {
-    for (int i = 0; i < bytes; ++i) s += static_cast<char>(v >> (8 * i));
+    for (int i = 0; i < bytes; ++i)
+        s += static_cast<char>(v >> (8 * i));
 }
 
 // A BMP file of w x h 24-bit pixels (the pixels themselves do not matter here).
 std::string Bmp(int w, int h)
 {
-    const uint32_t stride = (static_cast<uint32_t>(w) * 3 + 3) / 4 * 4, pixels = stride * static_cast<uint32_t>(h);
+    const uint32_t stride = (static_cast<uint32_t>(w) * 3 + 3) / 4 * 4,
+                   pixels = stride * static_cast<uint32_t>(h);
     std::string s = "BM";
     Put(s, 54 + pixels, 4);
     Put(s, 0, 4);
     Put(s, 54, 4);
-    for (uint32_t v : {40u, static_cast<uint32_t>(w), static_cast<uint32_t>(h)}) Put(s, v, 4);
+    for (uint32_t v : {40u, static_cast<uint32_t>(w), static_cast<uint32_t>(h)})
+        Put(s, v, 4);
     Put(s, 1, 2);
     Put(s, 24, 2);
-    for (uint32_t v : {0u, pixels, 2835u, 2835u, 0u, 0u}) Put(s, v, 4);
-    for (uint32_t i = 0; i < pixels; ++i) s += static_cast<char>(i * 13);
+    for (uint32_t v : {0u, pixels, 2835u, 2835u, 0u, 0u})
+        Put(s, v, 4);
+    for (uint32_t i = 0; i < pixels; ++i)
+        s += static_cast<char>(i * 13);
     return s;
 }
 
@@ -76,19 +84,18 @@ void MakeSources(const TempDir& dir)
     dir.Write("src/pics/app.ico", Ico({16, 32}));
     dir.Write("src/pics/small.ico", Ico({8}));
     dir.Write("src/blob.bin", std::string("\0\1\2\3", 4));
-    dir.Write("src/manifest.txt",
-              "# the test library\n"
-              "\"TXT_FILE\" 141 texts.txt\n"
-              "  TXT_FILE 144 \"titles en.txt\" 0x409\r\n"
-              "\n"
-              "BITMAP 200 pics/skin.bmp\n"
-              "BITMAP Skin_Main pics\\SKIN.BMP\n"
-              "ICON 101 pics/app.ico\n"
-              "ICON 102 pics/small.ico 1031\n"
-              "RCDATA 5 blob.bin\n"
-              "\"BITMAP\" 42 blob.bin\n"
-              "\"My Data\" \"Level One\" blob.bin\n"
-              "300 1 blob.bin\n");
+    dir.Write("src/manifest.txt", "# the test library\n"
+                                  "\"TXT_FILE\" 141 texts.txt\n"
+                                  "  TXT_FILE 144 \"titles en.txt\" 0x409\r\n"
+                                  "\n"
+                                  "BITMAP 200 pics/skin.bmp\n"
+                                  "BITMAP Skin_Main pics\\SKIN.BMP\n"
+                                  "ICON 101 pics/app.ico\n"
+                                  "ICON 102 pics/small.ico 1031\n"
+                                  "RCDATA 5 blob.bin\n"
+                                  "\"BITMAP\" 42 blob.bin\n"
+                                  "\"My Data\" \"Level One\" blob.bin\n"
+                                  "300 1 blob.bin\n");
 }
 
 TEST(QvdataRes, PackListAndCatAgreeWithTheSources)
@@ -152,7 +159,8 @@ TEST(QvdataRes, PackListAndCatAgreeWithTheSources)
     ASSERT_NE(module, nullptr);
     HRSRC texts = FindResourceA(module, MAKEINTRESOURCEA(141), "TXT_FILE");
     ASSERT_NE(texts, nullptr);
-    EXPECT_EQ(std::string(static_cast<const char*>(LockResource(LoadResource(module, texts))), SizeofResource(module, texts)),
+    EXPECT_EQ(std::string(static_cast<const char*>(LockResource(LoadResource(module, texts))),
+                          SizeofResource(module, texts)),
               "line one\r\nline two\r\n");
     FreeLibrary(module);
     ASSERT_EQ(RunTool(Qvdata("res pack again.dll src/manifest.txt")).exitCode, 0);
@@ -161,7 +169,8 @@ TEST(QvdataRes, PackListAndCatAgreeWithTheSources)
 
 TEST(QvdataRes, WrestoolReadsThePackedLibrary)
 {
-    if (RunTool("command -v wrestool").exitCode != 0) GTEST_SKIP() << "wrestool (Debian package icoutils) is not installed";
+    if (RunTool("command -v wrestool").exitCode != 0)
+        GTEST_SKIP() << "wrestool (Debian package icoutils) is not installed";
     TempDir dir;
     MakeSources(dir);
     ASSERT_EQ(RunTool(Qvdata("res pack out.dll src/manifest.txt")).exitCode, 0);
@@ -179,15 +188,22 @@ TEST(QvdataRes, WrestoolReadsThePackedLibrary)
         seen.insert(line.substr(0, line.find(" [")) + " " + line.substr(size, line.find(']') - size));
     }
     const std::set<std::string> expected = {
-        "--type='BITMAP' --name=42 --language=0 size=4",       "--type='TXT_FILE' --name=141 --language=0 size=20",
-        "--type='TXT_FILE' --name=144 --language=1033 size=12", "--type=2 --name='SKIN_MAIN' --language=0 size=64",
-        "--type=2 --name=200 --language=0 size=64",             "--type=3 --name=1 --language=0 size=56",
-        "--type=3 --name=2 --language=0 size=72",               "--type=3 --name=3 --language=1031 size=48",
-        "--type=10 --name=5 --language=0 size=4",               "--type=14 --name=101 --language=0 size=34",
-        "--type=14 --name=102 --language=1031 size=20",         "--type=300 --name=1 --language=0 size=4",
+        "--type='BITMAP' --name=42 --language=0 size=4",
+        "--type='TXT_FILE' --name=141 --language=0 size=20",
+        "--type='TXT_FILE' --name=144 --language=1033 size=12",
+        "--type=2 --name='SKIN_MAIN' --language=0 size=64",
+        "--type=2 --name=200 --language=0 size=64",
+        "--type=3 --name=1 --language=0 size=56",
+        "--type=3 --name=2 --language=0 size=72",
+        "--type=3 --name=3 --language=1031 size=48",
+        "--type=10 --name=5 --language=0 size=4",
+        "--type=14 --name=101 --language=0 size=34",
+        "--type=14 --name=102 --language=1031 size=20",
+        "--type=300 --name=1 --language=0 size=4",
     };
     EXPECT_EQ(seen, expected);
-    EXPECT_EQ(RunTool("wrestool -x -R \"--type=MY DATA\" \"--name=LEVEL ONE\" out.dll").out, std::string("\0\1\2\3", 4));
+    EXPECT_EQ(RunTool("wrestool -x -R \"--type=MY DATA\" \"--name=LEVEL ONE\" out.dll").out,
+              std::string("\0\1\2\3", 4));
     // Extracted the usual way, the bitmap is the original file and the icon group rebuilds the original .ico
     // (wrestool pads its rebuilt icon files at the end).
     EXPECT_EQ(RunTool("wrestool -x --type=2 --name=200 out.dll").out, ReadFile("src/pics/skin.bmp"));
@@ -226,8 +242,9 @@ TEST(QvdataRes, BadManifestsNameTheirLine)
 TEST(QvdataRes, KernelFixtureIsWhatTheWriterMakes)
 {
     // The resource tests of the platform use a committed library; it must stay what its manifest builds.
-    const std::string fixtures =
-        (std::filesystem::path(QV_TEST_DATA_DIR).parent_path().parent_path() / "platform/kernel/fixtures/resources/").string();
+    const std::string fixtures = (std::filesystem::path(QV_TEST_DATA_DIR).parent_path().parent_path() /
+                                  "platform/kernel/fixtures/resources/")
+                                     .string();
     TempDir dir;
     ASSERT_EQ(RunTool(Qvdata("res pack out.dll " + Quote(fixtures + "manifest.txt"))).exitCode, 0);
     EXPECT_EQ(ReadFile("out.dll"), ReadFile(fixtures + "resources.dll"));

@@ -13,7 +13,8 @@ const char* const RES_USAGE =
     "usage: qvdata res list DLL               every resource: type, name, language, size (tab-separated)\n"
     "       qvdata res cat DLL TYPE NAME      a resource's bytes to standard output\n"
     "       qvdata res pack OUT.dll MANIFEST  build a resource library\n"
-    "TYPE is a number, a name such as TXT_FILE, or BITMAP, ICON, GROUP_ICON, RCDATA; NAME is a number or a name.\n"
+    "TYPE is a number, a name such as TXT_FILE, or BITMAP, ICON, GROUP_ICON, RCDATA; NAME is a number or a "
+    "name.\n"
     "MANIFEST has one resource per line: TYPE NAME FILE [LANGUAGE]\n"
     "  TYPE: BITMAP (.bmp file), ICON (.ico file: its images and an icon group called NAME), RCDATA,\n"
     "        a number, or a name (in double quotes when it is one of these words or only digits)\n"
@@ -28,7 +29,9 @@ std::string KeyText(LPCSTR key)
 HMODULE Load(const std::string& dll)
 {
     HMODULE module = LoadLibraryA(dll.c_str());
-    if (!module) std::fprintf(stderr, "qvdata: %s cannot be loaded (error %lu)\n", dll.c_str(), static_cast<unsigned long>(GetLastError()));
+    if (!module)
+        std::fprintf(stderr, "qvdata: %s cannot be loaded (error %lu)\n", dll.c_str(),
+                     static_cast<unsigned long>(GetLastError()));
     return module;
 }
 
@@ -45,7 +48,10 @@ BOOL CALLBACK OnName(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR param)
     return EnumResourceLanguagesA(module, type, name, OnLanguage, param);
 }
 
-BOOL CALLBACK OnType(HMODULE module, LPSTR type, LONG_PTR param) { return EnumResourceNamesA(module, type, OnName, param); }
+BOOL CALLBACK OnType(HMODULE module, LPSTR type, LONG_PTR param)
+{
+    return EnumResourceNamesA(module, type, OnName, param);
+}
 
 int List(const std::string& dll)
 {
@@ -62,7 +68,8 @@ int List(const std::string& dll)
 void Key(const std::string& text, bool isType, LPCSTR& key)
 {
     if (isType) {
-        const std::pair<const char*, WORD> words[] = {{"BITMAP", 2}, {"ICON", 3}, {"GROUP_ICON", 14}, {"RCDATA", 10}};
+        const std::pair<const char*, WORD> words[] = {
+            {"BITMAP", 2}, {"ICON", 3}, {"GROUP_ICON", 14}, {"RCDATA", 10}};
         for (auto& [word, id] : words)
             if (text == word) {
                 key = MAKEINTRESOURCEA(id);
@@ -88,7 +95,8 @@ int Cat(const std::string& dll, const std::string& typeText, const std::string& 
     HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
     const void* bytes = loaded ? LockResource(loaded) : nullptr;
     if (!bytes) {
-        std::fprintf(stderr, "qvdata: %s has no resource %s %s\n", dll.c_str(), typeText.c_str(), nameText.c_str());
+        std::fprintf(stderr, "qvdata: %s has no resource %s %s\n", dll.c_str(), typeText.c_str(),
+                     nameText.c_str());
         FreeLibrary(module);
         return 1;
     }
@@ -107,10 +115,12 @@ int Pack(const std::string& out, const std::string& manifest)
         return 1;
     }
     const std::vector<uint8_t> dll = set.BuildDll();
-    HANDLE file = CreateFileA(out.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileA(out.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     DWORD written = 0;
     const bool ok = file != INVALID_HANDLE_VALUE &&
-                    WriteFile(file, dll.data(), static_cast<DWORD>(dll.size()), &written, nullptr) && written == dll.size();
+                    WriteFile(file, dll.data(), static_cast<DWORD>(dll.size()), &written, nullptr) &&
+                    written == dll.size();
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
     if (!ok) {
         std::fprintf(stderr, "qvdata: %s cannot be written\n", out.c_str());

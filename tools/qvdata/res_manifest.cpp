@@ -11,7 +11,8 @@ bool Split(const std::string& line, std::vector<std::pair<std::string, bool>>& w
 {
     size_t i = 0;
     while (true) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r'))
+            ++i;
         if (i == line.size()) return true;
         if (line[i] == '"') {
             size_t end = line.find('"', i + 1);
@@ -66,7 +67,8 @@ bool Key(const std::pair<std::string, bool>& word, bool isType, ResKey& key, std
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
 {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD high = 0;
     const DWORD size = GetFileSize(file, &high);
@@ -107,7 +109,8 @@ bool ReadManifest(const std::string& manifestPath, ResourceSet& set, std::string
         if (words.empty() || (!words[0].second && words[0].first[0] == '#')) continue;
         if (words.size() < 3 || words.size() > 4) return fail("expected TYPE NAME FILE [LANGUAGE]");
         uint32_t language = 0;
-        if (words.size() == 4 && !Number(words[3].first, 0xFFFF, language)) return fail("bad language " + words[3].first);
+        if (words.size() == 4 && !Number(words[3].first, 0xFFFF, language))
+            return fail("bad language " + words[3].first);
         ResKey name;
         if (!Key(words[1], false, name, why)) return fail(why);
         std::vector<uint8_t> data;

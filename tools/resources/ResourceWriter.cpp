@@ -15,14 +15,21 @@ constexpr char16_t HIGH_BLOCK[32] = {
 
 char16_t Upcase(char16_t c)
 {
-    if ((c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return static_cast<char16_t>(c - 32);
+    if ((c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
+        return static_cast<char16_t>(c - 32);
     switch (c) {
-    case 0xFF: return 0x178;
-    case 0xB5: return 0x39C;
-    case 0x161: return 0x160;
-    case 0x153: return 0x152;
-    case 0x17E: return 0x17D;
-    default: return c;
+    case 0xFF:
+        return 0x178;
+    case 0xB5:
+        return 0x39C;
+    case 0x161:
+        return 0x160;
+    case 0x153:
+        return 0x152;
+    case 0x17E:
+        return 0x17D;
+    default:
+        return c;
     }
 }
 
@@ -34,16 +41,24 @@ void Put16(std::vector<uint8_t>& out, size_t at, uint32_t v)
 
 void Put32(std::vector<uint8_t>& out, size_t at, uint32_t v)
 {
-    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        out[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-uint32_t Get16(const std::vector<uint8_t>& in, size_t at) { return in[at] | in[at + 1] << 8; }
+uint32_t Get16(const std::vector<uint8_t>& in, size_t at)
+{
+    return in[at] | in[at + 1] << 8;
+}
 uint32_t Get32(const std::vector<uint8_t>& in, size_t at)
 {
-    return uint32_t{in[at]} | uint32_t{in[at + 1]} << 8 | uint32_t{in[at + 2]} << 16 | uint32_t{in[at + 3]} << 24;
+    return uint32_t{in[at]} | uint32_t{in[at + 1]} << 8 | uint32_t{in[at + 2]} << 16 |
+           uint32_t{in[at + 3]} << 24;
 }
 
-size_t Align(size_t v, size_t a) { return (v + a - 1) / a * a; }
+size_t Align(size_t v, size_t a)
+{
+    return (v + a - 1) / a * a;
+}
 
 constexpr uint32_t SECTION_RVA = 0x1000;
 constexpr uint32_t FILE_ALIGNMENT = 0x200;
@@ -53,10 +68,12 @@ constexpr uint32_t PE_OFFSET = 0x80;
 // The MS-DOS header and the customary stub that prints a notice and exits when run under MS-DOS.
 void WriteDosStub(std::vector<uint8_t>& out)
 {
-    const uint8_t header[] = {'M', 'Z', 0x90, 0, 3, 0, 0, 0, 4, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0xB8, 0, 0, 0, 0, 0, 0, 0, 0x40};
+    const uint8_t header[] = {'M',  'Z', 0x90, 0,    3, 0, 0, 0, 4, 0, 0, 0,   0xFF,
+                              0xFF, 0,   0,    0xB8, 0, 0, 0, 0, 0, 0, 0, 0x40};
     std::copy(std::begin(header), std::end(header), out.begin());
     Put32(out, 0x3C, PE_OFFSET);
-    const uint8_t code[] = {0x0E, 0x1F, 0xBA, 0x0E, 0x00, 0xB4, 0x09, 0xCD, 0x21, 0xB8, 0x01, 0x4C, 0xCD, 0x21};
+    const uint8_t code[] = {0x0E, 0x1F, 0xBA, 0x0E, 0x00, 0xB4, 0x09,
+                            0xCD, 0x21, 0xB8, 0x01, 0x4C, 0xCD, 0x21};
     std::copy(std::begin(code), std::end(code), out.begin() + 0x40);
     const std::string notice = "This program cannot be run in DOS mode.\r\r\n$";
     std::copy(notice.begin(), notice.end(), out.begin() + 0x4E);
@@ -126,16 +143,19 @@ bool ResourceSet::Add(const ResKey& type, const ResKey& name, uint16_t language,
     return true;
 }
 
-bool ResourceSet::AddBitmap(const ResKey& name, uint16_t language, const std::vector<uint8_t>& bmp, std::string& error)
+bool ResourceSet::AddBitmap(const ResKey& name, uint16_t language, const std::vector<uint8_t>& bmp,
+                            std::string& error)
 {
     if (bmp.size() < 14 + 40 || bmp[0] != 'B' || bmp[1] != 'M' || Get32(bmp, 14) < 12) {
         error = "not a BMP file";
         return false;
     }
-    return Add(ResKey::Id(RES_TYPE_BITMAP), name, language, std::vector<uint8_t>(bmp.begin() + 14, bmp.end()), error);
+    return Add(ResKey::Id(RES_TYPE_BITMAP), name, language, std::vector<uint8_t>(bmp.begin() + 14, bmp.end()),
+               error);
 }
 
-bool ResourceSet::AddIcon(const ResKey& name, uint16_t language, const std::vector<uint8_t>& ico, std::string& error)
+bool ResourceSet::AddIcon(const ResKey& name, uint16_t language, const std::vector<uint8_t>& ico,
+                          std::string& error)
 {
     if (ico.size() < 6 || Get16(ico, 0) != 0 || Get16(ico, 2) != 1 || Get16(ico, 4) == 0) {
         error = "not an ICO file";
@@ -148,7 +168,8 @@ bool ResourceSet::AddIcon(const ResKey& name, uint16_t language, const std::vect
     }
     uint32_t nextId = 1;
     for (const Item& i : mItems)
-        if (!i.type.isName && i.type.id == RES_TYPE_ICON && !i.name.isName) nextId = std::max<uint32_t>(nextId, i.name.id + 1u);
+        if (!i.type.isName && i.type.id == RES_TYPE_ICON && !i.name.isName)
+            nextId = std::max<uint32_t>(nextId, i.name.id + 1u);
     if (nextId + count > 0x10000) {
         error = "too many icons";
         return false;
@@ -164,10 +185,12 @@ bool ResourceSet::AddIcon(const ResKey& name, uint16_t language, const std::vect
             return false;
         }
         // The group entry is the file's directory entry with the image offset replaced by the icon's id.
-        std::copy(ico.begin() + static_cast<long>(e), ico.begin() + static_cast<long>(e + 12), group.begin() + static_cast<long>(6 + 14 * k));
+        std::copy(ico.begin() + static_cast<long>(e), ico.begin() + static_cast<long>(e + 12),
+                  group.begin() + static_cast<long>(6 + 14 * k));
         Put16(group, 6 + 14 * k + 12, nextId + k);
         std::vector<uint8_t> image(ico.begin() + offset, ico.begin() + offset + bytes);
-        if (!Add(ResKey::Id(RES_TYPE_ICON), ResKey::Id(static_cast<uint16_t>(nextId + k)), language, std::move(image), error))
+        if (!Add(ResKey::Id(RES_TYPE_ICON), ResKey::Id(static_cast<uint16_t>(nextId + k)), language,
+                 std::move(image), error))
             return false;
     }
     return Add(ResKey::Id(RES_TYPE_GROUP_ICON), name, language, std::move(group), error);
@@ -177,7 +200,8 @@ std::vector<uint8_t> ResourceSet::BuildDll() const
 {
     // type -> name -> language -> item, each level in directory order.
     std::map<ResKey, std::map<ResKey, std::map<uint16_t, const Item*>>> tree;
-    for (const Item& i : mItems) tree[i.type][i.name][i.language] = &i;
+    for (const Item& i : mItems)
+        tree[i.type][i.name][i.language] = &i;
 
     // Layout of the section: all directories (root, then each type's, then each name's), the data entries,
     // the name strings, then the data, each resource at a multiple of 8.
@@ -203,7 +227,8 @@ std::vector<uint8_t> ResourceSet::BuildDll() const
     };
     for (auto& [type, names] : tree) {
         addString(type);
-        for (auto& [name, langs] : names) addString(name);
+        for (auto& [name, langs] : names)
+            addString(name);
     }
     std::vector<size_t> dataAt;
     for (auto& [type, names] : tree)
@@ -225,7 +250,8 @@ std::vector<uint8_t> ResourceSet::BuildDll() const
     };
     auto countNamed = [](const auto& level) {
         size_t n = 0;
-        for (auto& [k, v] : level) n += k.isName;
+        for (auto& [k, v] : level)
+            n += k.isName;
         return n;
     };
 
@@ -269,7 +295,8 @@ std::vector<uint8_t> ResourceSet::BuildDll() const
     }
     for (auto& [name, at] : stringAt) {
         Put16(rsrc, at, static_cast<uint32_t>(name.size()));
-        for (size_t k = 0; k < name.size(); ++k) Put16(rsrc, at + 2 + 2 * k, name[k]);
+        for (size_t k = 0; k < name.size(); ++k)
+            Put16(rsrc, at + 2 + 2 * k, name[k]);
     }
 
     // Headers: MS-DOS stub, PE signature, COFF header, PE32 optional header, one section header.
@@ -285,16 +312,17 @@ std::vector<uint8_t> ResourceSet::BuildDll() const
     Put16(out, coff + 18, 0x2102); // executable image, 32-bit machine, DLL
     size_t opt = coff + 20;
     Put16(out, opt, 0x10B);
-    out[opt + 2] = 6; // linker version 6.0
+    out[opt + 2] = 6;                                        // linker version 6.0
     Put32(out, opt + 8, static_cast<uint32_t>(rsrc.size())); // size of initialized data
-    Put32(out, opt + 20, SECTION_RVA);                        // base of code
-    Put32(out, opt + 24, SECTION_RVA);                        // base of data
-    Put32(out, opt + 28, 0x10000000);                         // image base
+    Put32(out, opt + 20, SECTION_RVA);                       // base of code
+    Put32(out, opt + 24, SECTION_RVA);                       // base of data
+    Put32(out, opt + 28, 0x10000000);                        // image base
     Put32(out, opt + 32, SECTION_ALIGNMENT);
     Put32(out, opt + 36, FILE_ALIGNMENT);
     Put16(out, opt + 40, 4); // operating system 4.0
     Put16(out, opt + 48, 4); // subsystem 4.0
-    Put32(out, opt + 56, static_cast<uint32_t>(SECTION_RVA + Align(virtualSize ? virtualSize : 1, SECTION_ALIGNMENT)));
+    Put32(out, opt + 56,
+          static_cast<uint32_t>(SECTION_RVA + Align(virtualSize ? virtualSize : 1, SECTION_ALIGNMENT)));
     Put32(out, opt + 60, FILE_ALIGNMENT); // size of headers
     Put16(out, opt + 68, 2);              // Windows GUI subsystem
     Put32(out, opt + 72, 0x100000);       // stack reserve

@@ -28,18 +28,20 @@ constexpr uint16_t RES_TYPE_RCDATA = 10;
 constexpr uint16_t RES_TYPE_GROUP_ICON = 14;
 
 class ResourceSet {
-public:
+  public:
     // Each returns false and sets error when the input is not acceptable.
-    bool Add(const ResKey& type, const ResKey& name, uint16_t language, std::vector<uint8_t> data, std::string& error);
+    bool Add(const ResKey& type, const ResKey& name, uint16_t language, std::vector<uint8_t> data,
+             std::string& error);
     // A .bmp file as an RT_BITMAP resource: the file without its 14-byte file header.
-    bool AddBitmap(const ResKey& name, uint16_t language, const std::vector<uint8_t>& bmp, std::string& error);
+    bool AddBitmap(const ResKey& name, uint16_t language, const std::vector<uint8_t>& bmp,
+                   std::string& error);
     // A .ico file as one RT_ICON per image (ids after the highest RT_ICON id so far) and an RT_GROUP_ICON
     // with the given name that lists them.
     bool AddIcon(const ResKey& name, uint16_t language, const std::vector<uint8_t>& ico, std::string& error);
 
     std::vector<uint8_t> BuildDll() const;
 
-private:
+  private:
     struct Item {
         ResKey type, name;
         uint16_t language;

@@ -21,7 +21,9 @@ std::string ToBytes(UINT cp, const std::wstring& w)
     int n = WideCharToMultiByte(cp, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
     std::string s(static_cast<size_t>(n), '\0');
     if (n) {
-        EXPECT_EQ(WideCharToMultiByte(cp, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr), n);
+        EXPECT_EQ(
+            WideCharToMultiByte(cp, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr),
+            n);
     }
     return s;
 }
@@ -32,10 +34,10 @@ TEST(CodePages, Windows1252BytesMapAsWindowsMapsThem)
         unsigned char byte;
         wchar_t wide;
     } cases[] = {
-        {0x41, L'A'},     {0x7F, 0x7F},     {0x80, 0x20AC}, // euro sign
-        {0x81, 0x0081},   {0x8D, 0x008D},   {0x8F, 0x008F}, {0x90, 0x0090}, {0x9D, 0x009D}, // undefined bytes
-        {0x8A, 0x0160},   {0x92, 0x2019},   {0x99, 0x2122}, {0x9F, 0x0178},
-        {0xA0, 0x00A0},   {0xE7, 0x00E7},   {0xE9, 0x00E9}, {0xFF, 0x00FF},
+        {0x41, L'A'},   {0x7F, 0x7F},   {0x80, 0x20AC},                                 // euro sign
+        {0x81, 0x0081}, {0x8D, 0x008D}, {0x8F, 0x008F}, {0x90, 0x0090}, {0x9D, 0x009D}, // undefined bytes
+        {0x8A, 0x0160}, {0x92, 0x2019}, {0x99, 0x2122}, {0x9F, 0x0178}, {0xA0, 0x00A0},
+        {0xE7, 0x00E7}, {0xE9, 0x00E9}, {0xFF, 0x00FF},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.byte);
@@ -43,12 +45,18 @@ TEST(CodePages, Windows1252BytesMapAsWindowsMapsThem)
     }
     // Every byte survives the round trip through wide characters and through UTF-8.
     std::string all;
-    for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+    for (int b = 1; b < 256; ++b)
+        all += static_cast<char>(b);
     const std::wstring wide = ToWide(CP_ACP, all);
     ASSERT_EQ(wide.size(), 255u);
     EXPECT_EQ(ToBytes(CP_ACP, wide), all);
     EXPECT_EQ(ToBytes(CP_ACP, ToWide(CP_UTF8, ToBytes(CP_UTF8, wide))), all);
-    EXPECT_EQ(ToBytes(CP_UTF8, ToWide(CP_ACP, "Fran\xE7" "ais: donn\xE9" "es \x80")), "Fran\xC3\xA7" "ais: donn\xC3\xA9" "es \xE2\x82\xAC");
+    EXPECT_EQ(ToBytes(CP_UTF8, ToWide(CP_ACP, "Fran\xE7"
+                                              "ais: donn\xE9"
+                                              "es \x80")),
+              "Fran\xC3\xA7"
+              "ais: donn\xC3\xA9"
+              "es \xE2\x82\xAC");
 }
 
 TEST(CodePages, CountsFollowTheWindowsRules)
@@ -96,9 +104,9 @@ TEST(CodePages, WhatCannotBeConvertedIsReplaced)
     } cases[] = {
         {"\xC3", L"\uFFFD"},
         {"a\xC3(", L"a\uFFFD("},
-        {"\xE0\x80\x80", L"\uFFFD\uFFFD\uFFFD"},      // overlong
-        {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"},      // a surrogate
-        {"\xF0\x9F\x98", L"\uFFFD"},                  // cut short
+        {"\xE0\x80\x80", L"\uFFFD\uFFFD\uFFFD"}, // overlong
+        {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"}, // a surrogate
+        {"\xF0\x9F\x98", L"\uFFFD"},             // cut short
         {"\xF0\x9F\x98\x80", std::wstring(1, static_cast<wchar_t>(0x1F600))},
         {"\xF4\x90\x80\x80", L"\uFFFD\uFFFD\uFFFD\uFFFD"}, // above U+10FFFF
         {"\xFF\xC0\xAF", L"\uFFFD\uFFFD\uFFFD"},
@@ -107,8 +115,8 @@ TEST(CodePages, WhatCannotBeConvertedIsReplaced)
         SCOPED_TRACE(k.bytes);
         EXPECT_EQ(ToWide(CP_UTF8, k.bytes), k.wide);
         const bool valid = k.wide.find(L'\uFFFD') == std::wstring::npos;
-        EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, k.bytes.data(), static_cast<int>(k.bytes.size()),
-                                      nullptr, 0) != 0,
+        EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, k.bytes.data(),
+                                      static_cast<int>(k.bytes.size()), nullptr, 0) != 0,
                   valid);
         if (!valid) {
             EXPECT_EQ(GetLastError(), ERROR_NO_UNICODE_TRANSLATION);

@@ -34,7 +34,8 @@ std::vector<std::string> Find(const char* pattern, DWORD* error = nullptr)
         if (error) *error = GetLastError();
         return names;
     }
-    do names.emplace_back(data.cFileName);
+    do
+        names.emplace_back(data.cFileName);
     while (FindNextFileA(find, &data));
     if (error) *error = GetLastError();
     EXPECT_TRUE(FindClose(find));
@@ -143,7 +144,8 @@ TEST(Files, ShareModesAreEnforcedBetweenOpens)
     EXPECT_NE(second, INVALID_HANDLE_VALUE);
     CloseHandle(second);
     // The reader does not share writing, and a writer that does not share reading is refused too.
-    EXPECT_EQ(Open("a.dat", GENERIC_WRITE, OPEN_EXISTING, FILE_SHARE_READ | FILE_SHARE_WRITE), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(Open("a.dat", GENERIC_WRITE, OPEN_EXISTING, FILE_SHARE_READ | FILE_SHARE_WRITE),
+              INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
     EXPECT_EQ(Open("a.dat", GENERIC_READ, OPEN_EXISTING, 0), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
@@ -178,8 +180,9 @@ TEST(Files, FindListsMatchingNamesWithoutFolderInWindowsOrder)
         {"UserBillboards\\*.bmp", {"d.bmp"}},
         {"UserBillboards\\readme", {"README"}},
         {"UserBillboards\\*.", {".", "..", "NoExchange", "README"}}, // names without an extension
-        {"UserBillboards\\*.*", {".", "..", "a.PNG", "ab.png", "a_b.png", "b.png", "C.Png", "d.bmp", "e.png.bak",
-                                 "NoExchange", "README"}},
+        {"UserBillboards\\*.*",
+         {".", "..", "a.PNG", "ab.png", "a_b.png", "b.png", "C.Png", "d.bmp", "e.png.bak", "NoExchange",
+          "README"}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.pattern);
@@ -210,7 +213,8 @@ TEST(FileMapping, ViewStaysValidUntilUnmappedAndKeepsTheFileInUse)
 {
     TempDir dir;
     std::vector<uint8_t> bytes(200000);
-    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + i / 251);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7 + i / 251);
     dir.Write("Quelvar.cfs", bytes);
 
     HANDLE file = Open("quelvar.CFS");
@@ -258,7 +262,8 @@ TEST(FileMapping, RefusesWhatWindowsRefuses)
     CloseHandle(writeOnly);
 
     HANDLE one = Open("one.cfs");
-    EXPECT_EQ(CreateFileMappingA(one, nullptr, PAGE_READONLY, 0, 2, nullptr), nullptr); // larger than the file
+    EXPECT_EQ(CreateFileMappingA(one, nullptr, PAGE_READONLY, 0, 2, nullptr),
+              nullptr); // larger than the file
     HANDLE mapping = CreateFileMappingA(one, nullptr, PAGE_READONLY, 0, 0, nullptr);
     ASSERT_NE(mapping, nullptr);
     EXPECT_EQ(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 2), nullptr);

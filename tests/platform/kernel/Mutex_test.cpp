@@ -26,7 +26,8 @@ namespace {
 [[noreturn]] void ChildMain(const std::string& role, const std::string& name)
 {
     if (role == "own")
-        platform::SetInstanceRequestHandler([](const std::string& r) { return "child " + std::to_string(getpid()) + ": " + r; });
+        platform::SetInstanceRequestHandler(
+            [](const std::string& r) { return "child " + std::to_string(getpid()) + ": " + r; });
     HANDLE mutex = CreateMutexA(nullptr, TRUE, name.c_str());
     std::printf("%lu\n", static_cast<unsigned long>(mutex ? GetLastError() : 0xFFFFFFFFul));
     std::fflush(stdout);
@@ -50,7 +51,7 @@ const bool gChildStarted = [] {
 }();
 
 class Child {
-public:
+  public:
     Child(const std::string& role, const std::string& name)
     {
         int in[2], out[2];
@@ -64,8 +65,10 @@ public:
         posix_spawn_file_actions_addclose(&actions, out[0]);
         std::vector<std::string> env = {"QV_KERNEL_CHILD=" + role, "QV_KERNEL_MUTEX=" + name};
         std::vector<char*> envp;
-        for (auto& e : env) envp.push_back(e.data());
-        for (char** e = environ; *e; ++e) envp.push_back(*e);
+        for (auto& e : env)
+            envp.push_back(e.data());
+        for (char** e = environ; *e; ++e)
+            envp.push_back(*e);
         envp.push_back(nullptr);
         char exe[] = "/proc/self/exe";
         char* argv[] = {exe, nullptr};
@@ -99,7 +102,7 @@ public:
     }
     pid_t Pid() const { return mPid; }
 
-private:
+  private:
     pid_t mPid = -1;
     int mIn = -1;
     FILE* mOut = nullptr;
@@ -108,7 +111,8 @@ private:
 std::string UniqueName(const char* what)
 {
     static std::atomic<int> counter{0};
-    return std::string("Quelvar test ") + what + " " + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    return std::string("Quelvar test ") + what + " " + std::to_string(getpid()) + "-" +
+           std::to_string(counter++);
 }
 
 TEST(NamedMutex, ASecondCreationInThisProcessFindsTheNameUntilTheLastHandleCloses)
@@ -162,7 +166,8 @@ TEST(NamedMutex, AnotherProcessSeesTheNameUntilTheOwnerDies)
     HANDLE mine = CreateMutexA(nullptr, TRUE, name.c_str());
     ASSERT_NE(mine, nullptr);
     EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
-    EXPECT_EQ(platform::SendInstanceRequest(name.c_str(), "x", 200), std::nullopt); // no handler in this process
+    EXPECT_EQ(platform::SendInstanceRequest(name.c_str(), "x", 200),
+              std::nullopt); // no handler in this process
 
     // Now this process is the first instance and a second one asks it.
     platform::SetInstanceRequestHandler([](const std::string& r) { return "restored after " + r; });

@@ -22,7 +22,10 @@ std::vector<uint8_t> FileBytes(const std::string& path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-std::vector<uint8_t> Library() { return FileBytes(FIXTURES + "resources.dll"); }
+std::vector<uint8_t> Library()
+{
+    return FileBytes(FIXTURES + "resources.dll");
+}
 
 // The bytes of a resource, or "error N" when it cannot be found.
 std::string Resource(HMODULE module, LPCSTR name, LPCSTR type)
@@ -35,7 +38,10 @@ std::string Resource(HMODULE module, LPCSTR name, LPCSTR type)
     return std::string(bytes, SizeofResource(module, found));
 }
 
-uint32_t U32(const std::vector<uint8_t>& b, size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t{b[at + 3]} << 24; }
+uint32_t U32(const std::vector<uint8_t>& b, size_t at)
+{
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t{b[at + 3]} << 24;
+}
 
 // Reads every resource of a module through the enumeration and the lookups; returns how many there are.
 int TouchEverything(HMODULE module)
@@ -47,7 +53,8 @@ int TouchEverything(HMODULE module)
             if (!r) return FALSE;
             const auto* bytes = static_cast<const volatile uint8_t*>(LockResource(LoadResource(m2, r)));
             uint8_t sum = 0;
-            for (DWORD i = 0, n = SizeofResource(m2, r); i < n; ++i) sum = static_cast<uint8_t>(sum + bytes[i]);
+            for (DWORD i = 0, n = SizeofResource(m2, r); i < n; ++i)
+                sum = static_cast<uint8_t>(sum + bytes[i]);
             ++*reinterpret_cast<int*>(p2);
             return TRUE;
         };
@@ -64,7 +71,8 @@ TEST(Resources, FoundByIdByNameAndByHashId)
     HMODULE module = LoadLibraryA("lang\\QUELVAR.DLL");
     ASSERT_NE(module, nullptr) << GetLastError();
 
-    const std::string texts = "text zero\r\nFran\xe7" "ais\r\n";
+    const std::string texts = "text zero\r\nFran\xe7"
+                              "ais\r\n";
     const std::vector<uint8_t> bmp = FileBytes(FIXTURES + "small.bmp");
     const std::string bitmap(bmp.begin() + 14, bmp.end());
     const std::vector<uint8_t> raw = FileBytes(FIXTURES + "raw.bin");
@@ -103,7 +111,8 @@ TEST(Resources, FoundByIdByNameAndByHashId)
 
     HRSRC english = FindResourceExA(module, "TXT_FILE", MAKEINTRESOURCEA(144), 1033);
     ASSERT_NE(english, nullptr);
-    EXPECT_EQ(std::string(static_cast<const char*>(LockResource(LoadResource(module, english))), 6), "Title\n");
+    EXPECT_EQ(std::string(static_cast<const char*>(LockResource(LoadResource(module, english))), 6),
+              "Title\n");
     EXPECT_EQ(FindResourceExA(module, "TXT_FILE", MAKEINTRESOURCEA(144), 1036), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_RESOURCE_LANG_NOT_FOUND);
     EXPECT_EQ(TouchEverything(module), 8);
@@ -114,7 +123,7 @@ TEST(Resources, ModulesAreCountedAndFoundByName)
 {
     TempDir dir;
     dir.Write("Quelvar.dll", Library());
-    HMODULE first = LoadLibraryA("quelvar");  // ".dll" is appended
+    HMODULE first = LoadLibraryA("quelvar"); // ".dll" is appended
     HMODULE second = LoadLibraryA("./QUELVAR.DLL");
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first, second);
@@ -123,11 +132,12 @@ TEST(Resources, ModulesAreCountedAndFoundByName)
     HRSRC texts = FindResourceA(first, MAKEINTRESOURCEA(141), "TXT_FILE");
     const char* bytes = static_cast<const char*>(LockResource(LoadResource(first, texts)));
     // A loaded library is in use: it cannot be overwritten or deleted.
-    EXPECT_EQ(CreateFileA("Quelvar.dll", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(CreateFileA("Quelvar.dll", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr),
+              INVALID_HANDLE_VALUE);
     EXPECT_FALSE(DeleteFileA("Quelvar.dll"));
 
     EXPECT_TRUE(FreeLibrary(first));
-    EXPECT_EQ(std::string(bytes, 9), "text zero"); // still mapped: one reference is left
+    EXPECT_EQ(std::string(bytes, 9), "text zero");  // still mapped: one reference is left
     EXPECT_EQ(LoadResource(nullptr, texts), bytes); // a null module means whichever module holds the resource
     EXPECT_TRUE(FreeLibrary(second));
     EXPECT_FALSE(FreeLibrary(second));
@@ -154,7 +164,9 @@ TEST(Resources, FilesThatAreNotLibrariesFailCleanly)
     struct Case {
         const char* file;
         DWORD error;
-    } cases[] = {{"missing.dll", ERROR_MOD_NOT_FOUND}, {"empty.dll", ERROR_BAD_EXE_FORMAT}, {"text.dll", ERROR_BAD_EXE_FORMAT}};
+    } cases[] = {{"missing.dll", ERROR_MOD_NOT_FOUND},
+                 {"empty.dll", ERROR_BAD_EXE_FORMAT},
+                 {"text.dll", ERROR_BAD_EXE_FORMAT}};
     for (const Case& k : cases) {
         EXPECT_EQ(LoadLibraryA(k.file), nullptr) << k.file;
         EXPECT_EQ(GetLastError(), k.error) << k.file;
@@ -177,8 +189,8 @@ TEST(Resources, TruncatedOrCorruptedImagesAreRefused)
 {
     const std::vector<uint8_t> good = Library();
     const Layout at(good);
-    // Where the last resource's bytes end in the file: an image cut anywhere before that point must be refused,
-    // one cut after it (in the section's padding) still holds everything and loads.
+    // Where the last resource's bytes end in the file: an image cut anywhere before that point must be
+    // refused, one cut after it (in the section's padding) still holds everything and loads.
     size_t end = 0;
     {
         HMODULE m = platform::testing::LoadLibraryFromMemory(good.data(), good.size());
@@ -228,7 +240,8 @@ TEST(Resources, TruncatedOrCorruptedImagesAreRefused)
     for (const Patch& p : patches) {
         SCOPED_TRACE(p.what);
         std::vector<uint8_t> bad = good;
-        for (int i = 0; i < p.bytes; ++i) bad[p.offset + i] = static_cast<uint8_t>(p.value >> (8 * i));
+        for (int i = 0; i < p.bytes; ++i)
+            bad[p.offset + i] = static_cast<uint8_t>(p.value >> (8 * i));
         EXPECT_EQ(platform::testing::LoadLibraryFromMemory(bad.data(), bad.size()), nullptr);
         EXPECT_EQ(GetLastError(), ERROR_BAD_EXE_FORMAT);
     }
@@ -239,7 +252,8 @@ TEST(Resources, TruncatedOrCorruptedImagesAreRefused)
     int loaded = 0;
     for (int round = 0; round < 3000; ++round) {
         std::vector<uint8_t> bad = good;
-        for (int k = 0; k < 3; ++k) bad[random() % 0x400] = static_cast<uint8_t>(random());
+        for (int k = 0; k < 3; ++k)
+            bad[random() % 0x400] = static_cast<uint8_t>(random());
         HMODULE m = platform::testing::LoadLibraryFromMemory(bad.data(), bad.size());
         if (!m) continue;
         ++loaded;

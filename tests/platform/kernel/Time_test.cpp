@@ -7,7 +7,7 @@
 namespace {
 
 class ManualClock : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { platform::testing::UseManualClock(true); }
     void TearDown() override { platform::testing::UseManualClock(false); }
 };
@@ -53,7 +53,7 @@ TEST_F(ManualClock, TickCountWrapsAfter49Days)
     EXPECT_EQ(GetTickCount(), 2u);
     EXPECT_EQ(timeGetTime(), 2u);
     EXPECT_EQ(GetTickCount() - 0xFFFFFFFDu, 5u); // differences in unsigned arithmetic stay right
-    EXPECT_EQ(Counter() - before, 50000);         // the counter does not wrap
+    EXPECT_EQ(Counter() - before, 50000);        // the counter does not wrap
 }
 
 TEST(Timers, PeriodsAndCapabilities)
@@ -61,7 +61,8 @@ TEST(Timers, PeriodsAndCapabilities)
     struct Case {
         UINT period;
         MMRESULT result;
-    } cases[] = {{0, TIMERR_NOCANDO}, {1, TIMERR_NOERROR}, {1000000, TIMERR_NOERROR}, {1000001, TIMERR_NOCANDO}};
+    } cases[] = {
+        {0, TIMERR_NOCANDO}, {1, TIMERR_NOERROR}, {1000000, TIMERR_NOERROR}, {1000001, TIMERR_NOCANDO}};
     for (const Case& k : cases) {
         EXPECT_EQ(timeBeginPeriod(k.period), k.result) << k.period;
         EXPECT_EQ(timeEndPeriod(k.period), k.result) << k.period;
