@@ -89,6 +89,10 @@ public:
     // none) is drawn inverted over it.
     virtual void Present(NativeWindow& window, const FrameView& frame, bool scaleToFit, const RECT& caret) = 0;
 
+    // A modal message box in the desktop's own style (text and caption in UTF-8, MB_ flags of user32). Returns
+    // the button chosen (IDOK ...), or 0 when the backend cannot show one.
+    virtual int ShowMessageBox(NativeWindow* owner, const std::string& text, const std::string& caption, UINT type) = 0;
+
     // Next input event; waits at most timeoutMs (0: only what is already there). False when none came.
     virtual bool WaitEvent(InputEvent& event, int timeoutMs) = 0;
     // Ends a WaitEvent early. Safe from any thread.

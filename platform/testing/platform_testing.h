@@ -5,3 +5,4 @@
 #include "testing_clock.h"
 #include "testing_d3d.h"
 #include "testing_kernel.h"
+#include "testing_windows.h"

@@ -42,6 +42,8 @@ public:
     void SetFullscreen(NativeWindow& window, bool fullscreen) override;
     void Present(NativeWindow& window, const FrameView& frame, bool scaleToFit, const RECT& caret) override;
 
+    int ShowMessageBox(NativeWindow*, const std::string&, const std::string&, UINT) override { return 0; }
+
     bool WaitEvent(InputEvent& event, int timeoutMs) override;
     void Wake() override;
 

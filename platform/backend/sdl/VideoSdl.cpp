@@ -249,6 +249,51 @@ public:
         SDL_UpdateWindowSurface(native.window);
     }
 
+    int ShowMessageBox(NativeWindow* owner, const std::string& text, const std::string& caption, UINT type) override
+    {
+        // Buttons and their answers for each MB_ type, as Windows lays them out (left to right).
+        static const struct {
+            int count;
+            int ids[3];
+            const char* labels[3];
+        } kLayouts[] = {
+            {1, {1}, {"OK"}},
+            {2, {1, 2}, {"OK", "Cancel"}},
+            {3, {3, 4, 5}, {"Abort", "Retry", "Ignore"}},
+            {3, {6, 7, 2}, {"Yes", "No", "Cancel"}},
+            {2, {6, 7}, {"Yes", "No"}},
+            {2, {4, 2}, {"Retry", "Cancel"}},
+        };
+        const unsigned layoutIndex = type & 0xF;
+        const auto& layout = kLayouts[layoutIndex < 6 ? layoutIndex : 0];
+        SDL_MessageBoxButtonData buttons[3] = {};
+        const int defaultButton = (type & 0x100) && layout.count > 1 ? 1 : 0;
+        for (int i = 0; i < layout.count; ++i) {
+            buttons[i].buttonid = layout.ids[i];
+            buttons[i].text = layout.labels[i];
+            if (i == defaultButton) buttons[i].flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+            if (layout.ids[i] == 2 || (layout.count == 1)) buttons[i].flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        }
+        Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
+        switch (type & 0xF0) {
+        case 0x10: flags = SDL_MESSAGEBOX_ERROR; break;
+        case 0x30: flags = SDL_MESSAGEBOX_WARNING; break;
+        default: break;
+        }
+        SDL_MessageBoxData data{};
+        data.flags = flags;
+        data.window = owner ? static_cast<SdlWindow*>(owner)->window : nullptr;
+        data.title = caption.c_str();
+        data.message = text.c_str();
+        data.numbuttons = layout.count;
+        data.buttons = buttons;
+        int chosen = 0;
+        if (SDL_ShowMessageBox(&data, &chosen) != 0) return 0;
+        // Closing the box without a button answers as Escape would.
+        if (chosen < 0) chosen = layout.count == 1 ? layout.ids[0] : 2;
+        return chosen;
+    }
+
     bool WaitEvent(InputEvent& event, int timeoutMs) override
     {
         if (!mPendingText.empty()) {
