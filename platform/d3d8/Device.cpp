@@ -188,6 +188,8 @@ HRESULT WINAPI Device::GetDeviceCaps(D3DCAPS8* pCaps)
 {
     if (!pCaps) return D3DERR_INVALIDCALL;
     Direct3D::FillCaps(type_, *pCaps);
+    // A device keeps the limit it was created with.
+    pCaps->MaxTextureWidth = pCaps->MaxTextureHeight = pCaps->MaxTextureAspectRatio = maxTextureSize_;
     return D3D_OK;
 }
 

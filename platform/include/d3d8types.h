@@ -101,6 +101,8 @@ typedef enum _D3DFORMAT {
     D3DFMT_A1R5G5B5 = 25,
     D3DFMT_A4R4G4B4 = 26,
     D3DFMT_P8 = 41,
+    D3DFMT_L8 = 50,   // picture information only: grey pictures
+    D3DFMT_A8L8 = 51, // picture information only: grey pictures with alpha
     D3DFMT_D24S8 = 75,
     D3DFMT_D16 = 80,
     D3DFMT_VERTEXDATA = 100,
