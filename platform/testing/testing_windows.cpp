@@ -8,6 +8,8 @@
 #include <cstdlib>
 
 #include "backend/headless/VideoHeadless.h"
+#include "gdi/FontFace.h"
+#include "gdi/GdiObjects.h"
 #include "kernel/Clock.h"
 #include "user/Caret.h"
 #include "user/Dialogs.h"
@@ -260,6 +262,14 @@ int PresentCount(HWND handle)
     if (!window || !window->native) return 0;
     auto* native = dynamic_cast<video::HeadlessWindow*>(window->native.get());
     return native ? native->presents : 0;
+}
+
+std::string FontFamily(HFONT handle)
+{
+    gdi::Font* font = gdi::FindFont(handle);
+    if (!font) return {};
+    if (!font->face) font->face = gdi::FontFace::Open(font->logFont);
+    return font->face ? font->face->Metrics().family : std::string();
 }
 
 bool PointerVisible() { return Headless().CursorVisible(); }

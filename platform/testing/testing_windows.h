@@ -53,6 +53,8 @@ COLORREF WindowPixel(HWND window, int x, int y);
 bool SaveWindowPng(HWND window, const std::string& path);
 // How many times the backend was given a new picture of a top-level window.
 int PresentCount(HWND topLevel);
+// The family of the face that serves a font ("Liberation Sans" for "Arial" ...), empty for no font.
+std::string FontFamily(HFONT font);
 // The pointer shape and visibility as the backend was last told.
 bool PointerVisible();
 
