@@ -117,8 +117,10 @@ CROSSHAIRS = {}
 for _std in (True, False):
     for _big in (False, True):
         for _empty in (False, True):
-            _name = ("kreuz" if _std else "kreuz_ext") + (("_big" if _std else "big") if _big else "") \
-                + ("empty" if _empty else "") + ".tga"
+            # "kreuz" or "kreuz_ext", then "big", then "empty"; the standard cursor puts an underscore after
+            # "kreuz" when anything follows.
+            _tail = ("big" if _big else "") + ("empty" if _empty else "")
+            _name = ("kreuz" + ("_" + _tail if _tail else "") if _std else "kreuz_ext" + _tail) + ".tga"
             CROSSHAIRS[_name] = (_std, _big, _empty)
 
 

@@ -8,6 +8,8 @@ using Args = std::vector<std::string>;
 
 int RunCfs(const Args& args);
 int RunRes(const Args& args);
+int RunLevel(const Args& args);
+int RunData(const Args& args);
 
 // Prints a usage line to standard error and returns 2.
 int Usage(const char* text);

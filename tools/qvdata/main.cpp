@@ -20,6 +20,8 @@ const char* const USAGE =
     "  cfs pack OUT.cfs DIR                  every file below DIR (bzip2 where it is smaller)\n"
     "  cfs unpack ARCHIVE DIR\n"
     "  res list DLL | res cat DLL TYPE ID | res pack OUT.dll MANIFEST\n"
+    "  level check FILE [ARCHIVE]            a level file as the game reads it\n"
+    "  data check DIR_OR_ARCHIVE [DLL]       is a data set complete and consistent\n"
     "--texts DLL takes the fatal-error texts from a resource library's \"TXT_FILE\" 141.\n";
 
 // Loads the text table from a resource library, as start-up does.
@@ -58,6 +60,8 @@ int main(int argc, char** argv)
         args.erase(args.begin());
         if (group == "cfs") return RunCfs(args);
         if (group == "res") return RunRes(args);
+        if (group == "level") return RunLevel(args);
+        if (group == "data") return RunData(args);
         return Usage(USAGE);
     } catch (const MsgException&) {
         std::fprintf(stderr, "%s\n", gMessageBuffer);

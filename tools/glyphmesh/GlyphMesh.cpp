@@ -1,0 +1,207 @@
+#include "GlyphMesh.h"
+
+#include <GL/glu.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <stdexcept>
+
+namespace {
+
+// What the tessellator callbacks fill: the points (the contours' own and those made where edges cross) and
+// the triangles of the front face.
+struct Tessellation {
+    std::deque<std::array<GLdouble, 3>> points;
+    std::vector<uint32_t> pending;
+    std::vector<std::array<uint32_t, 3>> triangles;
+    GLenum error = 0;
+};
+
+void* IndexData(size_t i) { return reinterpret_cast<void*>(static_cast<uintptr_t>(i)); }
+uint32_t DataIndex(void* data) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(data)); }
+
+void GLAPIENTRY OnBegin(GLenum, void* user) { static_cast<Tessellation*>(user)->pending.clear(); }
+
+void GLAPIENTRY OnVertex(void* vertex, void* user)
+{
+    auto* t = static_cast<Tessellation*>(user);
+    t->pending.push_back(DataIndex(vertex));
+    if (t->pending.size() == 3) {
+        t->triangles.push_back({t->pending[0], t->pending[1], t->pending[2]});
+        t->pending.clear();
+    }
+}
+
+void GLAPIENTRY OnEnd(void*) {}
+
+// With an edge-flag callback the tessellator hands out separate triangles only (no fans or strips).
+void GLAPIENTRY OnEdgeFlag(GLboolean, void*) {}
+
+void GLAPIENTRY OnCombine(GLdouble coords[3], void*[4], GLfloat[4], void** out, void* user)
+{
+    auto* t = static_cast<Tessellation*>(user);
+    t->points.push_back({coords[0], coords[1], 0.0});
+    *out = IndexData(t->points.size() - 1);
+}
+
+void GLAPIENTRY OnError(GLenum error, void* user) { static_cast<Tessellation*>(user)->error = error; }
+
+// Non-zero winding number of a point against the contours.
+bool Inside(const std::vector<Contour>& contours, double x, double y)
+{
+    int winding = 0;
+    for (const Contour& c : contours) {
+        for (size_t i = 0; i < c.size(); ++i) {
+            auto [x0, y0] = c[i];
+            auto [x1, y1] = c[(i + 1) % c.size()];
+            if (y0 <= y) {
+                if (y1 > y && (x1 - x0) * (y - y0) - (x - x0) * (y1 - y0) > 0) ++winding;
+            } else if (y1 <= y && (x1 - x0) * (y - y0) - (x - x0) * (y1 - y0) < 0) {
+                --winding;
+            }
+        }
+    }
+    return winding != 0;
+}
+
+Vec3 Cross(const Vec3& a, const Vec3& b, const Vec3& c)
+{
+    Vec3 u{b.x - a.x, b.y - a.y, b.z - a.z}, v{c.x - a.x, c.y - a.y, c.z - a.z};
+    return {u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+}
+
+double Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// Orders a triangle so that its winding normal points against the outward normal (see the header).
+void AddOriented(Mesh& mesh, uint32_t a, uint32_t b, uint32_t c, const Vec3& outward, uint32_t material)
+{
+    Vec3 n = Cross(mesh.positions[a], mesh.positions[b], mesh.positions[c]);
+    if (Dot(n, outward) > 0) std::swap(b, c);
+    mesh.triangles.push_back({{a, b, c}, material});
+}
+
+} // namespace
+
+Mesh Extrude(const std::vector<Contour>& contours, const GlyphBox& box)
+{
+    Mesh mesh;
+    if (contours.empty()) return mesh;
+
+    Tessellation t;
+    GLUtesselator* tess = gluNewTess();
+    if (!tess) throw std::runtime_error("no GLU tessellator");
+    using Callback = void(GLAPIENTRY*)();
+    gluTessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<Callback>(OnBegin));
+    gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<Callback>(OnVertex));
+    gluTessCallback(tess, GLU_TESS_END_DATA, reinterpret_cast<Callback>(OnEnd));
+    gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA, reinterpret_cast<Callback>(OnEdgeFlag));
+    gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<Callback>(OnCombine));
+    gluTessCallback(tess, GLU_TESS_ERROR_DATA, reinterpret_cast<Callback>(OnError));
+    gluTessProperty(tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_NONZERO);
+    gluTessNormal(tess, 0.0, 0.0, 1.0);
+    for (const Contour& c : contours)
+        for (auto [x, y] : c) t.points.push_back({x, y, 0.0});
+    gluTessBeginPolygon(tess, &t);
+    size_t index = 0;
+    for (const Contour& c : contours) {
+        gluTessBeginContour(tess);
+        for (size_t i = 0; i < c.size(); ++i, ++index) gluTessVertex(tess, t.points[index].data(), IndexData(index));
+        gluTessEndContour(tess);
+    }
+    gluTessEndPolygon(tess);
+    gluDeleteTess(tess);
+    if (t.error) throw std::runtime_error(reinterpret_cast<const char*>(gluErrorString(t.error)));
+
+    // Front (z = 0) and back (z = depth) faces share the tessellation.
+    const uint32_t count = static_cast<uint32_t>(t.points.size());
+    for (const auto& p : t.points) {
+        mesh.positions.push_back({p[0], p[1], 0.0});
+        mesh.normals.push_back({0.0, 0.0, -1.0});
+    }
+    for (const auto& p : t.points) {
+        mesh.positions.push_back({p[0], p[1], box.depth});
+        mesh.normals.push_back({0.0, 0.0, 1.0});
+    }
+    for (const auto& tri : t.triangles) {
+        // The tessellator may hand out slivers of no area where edges meet; they draw nothing.
+        const auto& a = t.points[tri[0]];
+        const auto& b = t.points[tri[1]];
+        const auto& c = t.points[tri[2]];
+        if (std::fabs((b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0])) < 1e-9) continue;
+        AddOriented(mesh, tri[0], tri[1], tri[2], {0.0, 0.0, -1.0}, 0);
+        AddOriented(mesh, count + tri[0], count + tri[1], count + tri[2], {0.0, 0.0, 1.0}, 0);
+    }
+
+    // Walls: one flat quad per contour edge, facing away from the filled side.
+    for (const Contour& c : contours) {
+        for (size_t i = 0; i < c.size(); ++i) {
+            auto [x0, y0] = c[i];
+            auto [x1, y1] = c[(i + 1) % c.size()];
+            double dx = x1 - x0, dy = y1 - y0;
+            double length = std::hypot(dx, dy);
+            if (length < 1e-9) continue;
+            Vec3 n{dy / length, -dx / length, 0.0};
+            double mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
+            if (Inside(contours, mx + n.x * 0.01, my + n.y * 0.01)) n = {-n.x, -n.y, 0.0};
+            uint32_t base = static_cast<uint32_t>(mesh.positions.size());
+            mesh.positions.push_back({x0, y0, 0.0});
+            mesh.positions.push_back({x1, y1, 0.0});
+            mesh.positions.push_back({x1, y1, box.depth});
+            mesh.positions.push_back({x0, y0, box.depth});
+            for (int k = 0; k < 4; ++k) mesh.normals.push_back(n);
+            AddOriented(mesh, base, base + 1, base + 2, n, 1);
+            AddOriented(mesh, base, base + 2, base + 3, n, 1);
+        }
+    }
+    return mesh;
+}
+
+namespace {
+
+void Append(std::string& out, const char* format, double a, double b, double c, const char* end)
+{
+    char line[128];
+    std::snprintf(line, sizeof line, format, a, b, c, end);
+    out += line;
+}
+
+const char* Separator(size_t i, size_t count) { return i + 1 < count ? "," : ";"; }
+
+} // namespace
+
+std::string WriteXFile(const Mesh& mesh, const std::string& name)
+{
+    std::string out = "xof 0303txt 0032\n\n// " + name + ": one letter of the heads-up display's mesh font.\n\n";
+    out += "Mesh " + name + " {\n " + std::to_string(mesh.positions.size()) + ";\n";
+    for (size_t i = 0; i < mesh.positions.size(); ++i) {
+        const Vec3& p = mesh.positions[i];
+        Append(out, " %.6f;%.6f;%.6f;%s\n", p.x, p.y, p.z, Separator(i, mesh.positions.size()));
+    }
+    out += " " + std::to_string(mesh.triangles.size()) + ";\n";
+    auto faces = [&](std::string& text) {
+        for (size_t i = 0; i < mesh.triangles.size(); ++i) {
+            const Triangle& t = mesh.triangles[i];
+            text += " 3;" + std::to_string(t.v[0]) + "," + std::to_string(t.v[1]) + "," + std::to_string(t.v[2]) +
+                    ";" + Separator(i, mesh.triangles.size()) + "\n";
+        }
+    };
+    faces(out);
+    out += "\n MeshNormals {\n  " + std::to_string(mesh.normals.size()) + ";\n";
+    for (size_t i = 0; i < mesh.normals.size(); ++i) {
+        const Vec3& n = mesh.normals[i];
+        Append(out, "  %.6f;%.6f;%.6f;%s\n", n.x, n.y, n.z, Separator(i, mesh.normals.size()));
+    }
+    out += "  " + std::to_string(mesh.triangles.size()) + ";\n";
+    faces(out);
+    out += " }\n\n MeshMaterialList {\n  2;\n  " + std::to_string(mesh.triangles.size()) + ";\n";
+    for (size_t i = 0; i < mesh.triangles.size(); ++i)
+        out += "  " + std::to_string(mesh.triangles[i].material) + (i + 1 < mesh.triangles.size() ? "," : ";;") + "\n";
+    out += "  Material Face {\n   1.000000;1.000000;1.000000;1.000000;;\n   12.000000;\n"
+           "   0.400000;0.400000;0.400000;;\n   0.000000;0.000000;0.000000;;\n  }\n";
+    out += "  Material Wall {\n   0.550000;0.550000;0.550000;1.000000;;\n   4.000000;\n"
+           "   0.100000;0.100000;0.100000;;\n   0.000000;0.000000;0.000000;;\n  }\n";
+    out += " }\n}\n";
+    return out;
+}
