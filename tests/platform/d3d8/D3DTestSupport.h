@@ -38,6 +38,14 @@ struct ColourVertex {
     DWORD colour;
 };
 
+// The bit pattern of a float, as float-valued states take it.
+inline DWORD FloatBits(float f)
+{
+    DWORD d;
+    std::memcpy(&d, &f, sizeof d);
+    return d;
+}
+
 constexpr DWORD kFvfTL = 0x144;
 constexpr DWORD kFvfLit = 0x152;
 constexpr DWORD kFvfMesh = 0x112;

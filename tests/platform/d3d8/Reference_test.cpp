@@ -1,0 +1,376 @@
+// Whole scenes of the kinds the game draws, compared with reference pictures made once by this rasterizer and
+// checked by eye (fixtures/*.png). Each scene is drawn twice, with the specialised span loops and with the
+// general one only, which must agree to the bit.
+//
+// To make the references again: QV_D3D_REFERENCE_OUT=<folder> writes each scene there as a BMP instead of
+// comparing; convert them to PNG and look at them before committing.
+#include "D3DTestSupport.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "d3dx8.h"
+
+using namespace d3dtest;
+
+namespace {
+
+constexpr UINT kWidth = 128, kHeight = 96;
+
+// The game's camera: scene coordinates are pixels with y downwards, depth grows towards the viewer.
+void GameCamera(Device& device)
+{
+    const D3DXVECTOR3 eye(0.5f, 0.5f, 16640.0f), at(0.5f, 0.5f, 0.0f), up(0.0f, -1.0f, 0.0f);
+    D3DXMATRIX view, ortho, shift, projection;
+    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+    D3DXMatrixOrthoLH(&ortho, static_cast<float>(kWidth), static_cast<float>(kHeight), 1.0f, 16641.0f);
+    D3DXMatrixTranslation(&shift, -1.0f, 1.0f, 0.0f);
+    projection = ortho * shift;
+    device->SetTransform(D3DTS_VIEW, &view);
+    device->SetTransform(D3DTS_PROJECTION, &projection);
+}
+
+IDirect3DTexture8* Checkerboard(IDirect3DDevice8* device)
+{
+    return MakeTexture(
+        device, 64, 64, D3DFMT_A1R5G5B5,
+        [](UINT level, UINT x, UINT y) {
+            const UINT cell = 8 >> std::min(level, 3u);
+            const bool dark = ((x / std::max(cell, 1u)) + (y / std::max(cell, 1u))) % 2;
+            return dark ? 0xFF2040C0u : 0xFFF0E080u;
+        },
+        0);
+}
+
+// A flap: a quad turned about its left edge by `angle`, projected about the vanishing point with focal
+// distance f, as the game projects its targets (x' = k (x - vx) + vx, rhw = k).
+std::vector<TLVertex> Flap(float left, float top, float w, float h, float angle, DWORD colour)
+{
+    const float f = 160.0f, vx = 64.0f, vy = 48.0f;
+    auto corner = [&](float u, float v) {
+        const float x = left + u * w * std::cos(angle), y = top + v * h, z = u * w * std::sin(angle);
+        const float k = f / (z + f);
+        return TLVertex{k * (x - vx) + vx, k * (y - vy) + vy, 0.0f, k, colour, u, v};
+    };
+    const TLVertex a = corner(0, 0), b = corner(1, 0), c = corner(1, 1), d = corner(0, 1);
+    return {a, b, c, a, c, d};
+}
+
+void SceneFlaps(Device& device)
+{
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0);
+    device.FlatStates();
+    IDirect3DTexture8* texture = Checkerboard(device.get());
+    device->SetTexture(0, texture);
+    device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+    device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+    device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_POINT);
+    const float bias = -1.0f;
+    device->SetTextureStageState(0, D3DTSS_MIPMAPLODBIAS, FloatBits(bias));
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    device->SetRenderState(D3DRS_ALPHAREF, 1);
+    device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+    device.DrawTL(D3DPT_TRIANGLELIST, Flap(4, 8, 36, 80, 0.0f, 0xFFFFFFFF), 2);
+    device.DrawTL(D3DPT_TRIANGLELIST, Flap(46, 8, 36, 80, 0.7f, 0xFFC8C8C8), 2);
+    device.DrawTL(D3DPT_TRIANGLELIST, Flap(88, 8, 36, 80, 1.25f, 0xFF8C8C8C), 2);
+    device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+// Pixels on a 0x152 sprite: two tiles side by side through the game's camera.
+std::vector<LitVertex> SpriteTiles(float x0, float y0, float tileW, float tileH, int columns, float z)
+{
+    std::vector<LitVertex> v;
+    for (int c = 0; c < columns; ++c) {
+        const float l = x0 + c * tileW, r = l + tileW, t = y0, b = y0 + tileH;
+        const LitVertex q[6] = {{l, t, z, 0, 0, 1, 0xFFFFFFFF, 0, 0}, {r, b, z, 0, 0, 1, 0xFFFFFFFF, 1, 1},
+                                {l, b, z, 0, 0, 1, 0xFFFFFFFF, 0, 1}, {l, t, z, 0, 0, 1, 0xFFFFFFFF, 0, 0},
+                                {r, t, z, 0, 0, 1, 0xFFFFFFFF, 1, 0}, {r, b, z, 0, 0, 1, 0xFFFFFFFF, 1, 1}};
+        v.insert(v.end(), q, q + 6);
+    }
+    return v;
+}
+
+void SceneScenery(Device& device)
+{
+    GameCamera(device);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    IDirect3DTexture8* sky = MakeTexture(device.get(), 64, 96, D3DFMT_R5G6B5, [](UINT, UINT x, UINT y) {
+        return 0xFF000000u | (y * 2) << 16 | (100 + y) << 8 | (255 - x);
+    });
+    IDirect3DTexture8* scenery = MakeTexture(device.get(), 64, 96, D3DFMT_A1R5G5B5, [](UINT, UINT x, UINT y) {
+        // Hills with a round hole: opaque below a wavy line, except inside a circle.
+        const float line = 60.0f + 12.0f * std::sin(x * 0.2f);
+        const float dx = x - 40.0f, dy = y - 75.0f;
+        const bool hole = dx * dx + dy * dy < 64.0f;
+        if (y < line || hole) return 0x00FF00FFu;
+        return 0xFF000000u | (40 + (x * 3) % 60) << 16 | (120 + y) << 8 | 40;
+    });
+    device->SetVertexShader(kFvfLit);
+    device->BeginScene();
+    device->SetTexture(0, sky);
+    auto tiles = SpriteTiles(0, 0, 64, 96, 2, 0);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 4, tiles.data(), sizeof(LitVertex));
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    device->SetRenderState(D3DRS_ALPHAREF, 1);
+    device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+    device->SetTexture(0, scenery);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 4, tiles.data(), sizeof(LitVertex));
+    device->EndScene();
+    device->SetTexture(0, nullptr);
+    sky->Release();
+    scenery->Release();
+}
+
+void SceneDepthOnly(Device& device)
+{
+    device.FlatStates();
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF303030, 1.0f, 0);
+    IDirect3DTexture8* disc = MakeTexture(device.get(), 32, 32, D3DFMT_A1R5G5B5, [](UINT, UINT x, UINT y) {
+        const float dx = x - 15.5f, dy = y - 15.5f;
+        return dx * dx + dy * dy < 225.0f ? 0xFFFFFF00u : 0x00000000u;
+    });
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    // The far quad, drawn normally.
+    device.DrawTL(D3DPT_TRIANGLELIST, Quad(8, 8, 120, 88, 0xFFC03020, 0.8f), 2);
+    // The depth-only pass of a disc: alpha test shapes it, blend ZERO, ONE keeps the colours.
+    device->SetTexture(0, disc);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    device->SetRenderState(D3DRS_ALPHAREF, 1);
+    device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+    device.DrawTL(D3DPT_TRIANGLELIST, Quad(24, 16, 72, 64, 0xFFFFFFFF, 0.3f), 2);
+    // A quad nearer than the far one: hidden where the disc's depth is, drawn elsewhere.
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    device->SetTexture(0, nullptr);
+    device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    device.DrawTL(D3DPT_TRIANGLELIST, Quad(40, 32, 112, 80, 0xFF20B040, 0.5f), 2);
+    disc->Release();
+}
+
+// A glyph-like block letter "L": two boxes, each face with its own normal, as an .X file.
+std::string GlyphX()
+{
+    std::string text = "xof 0303txt 0032\nMesh glyph {\n16;\n";
+    auto box = [&](float x0, float y0, float x1, float y1) {
+        const float z0 = 0, z1 = 12;
+        const float p[8][3] = {{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0},
+                               {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}};
+        for (const auto& q : p) text += std::to_string(q[0]) + ";" + std::to_string(q[1]) + ";" + std::to_string(q[2]) + ";,\n";
+    };
+    box(0, 0, 6, 30);
+    box(6, 24, 20, 30);
+    text.replace(text.size() - 2, 2, ";\n");
+    const int faces[6][4] = {{0, 1, 2, 3}, {5, 4, 7, 6}, {4, 0, 3, 7}, {1, 5, 6, 2}, {4, 5, 1, 0}, {3, 2, 6, 7}};
+    text += "12;\n";
+    for (int b = 0; b < 2; ++b)
+        for (int f = 0; f < 6; ++f) {
+            text += "4; ";
+            for (int k = 0; k < 4; ++k) text += std::to_string(faces[f][k] + 8 * b) + (k < 3 ? "," : "");
+            text += (b == 1 && f == 5) ? ";;\n" : ";,\n";
+        }
+    text += "MeshNormals {\n6;\n0;0;-1;, 0;0;1;, -1;0;0;, 1;0;0;, 0;-1;0;, 0;1;0;;\n12;\n";
+    for (int b = 0; b < 2; ++b)
+        for (int f = 0; f < 6; ++f)
+            text += "4; " + std::to_string(f) + "," + std::to_string(f) + "," + std::to_string(f) + "," +
+                    std::to_string(f) + ((b == 1 && f == 5) ? ";;\n" : ";,\n");
+    text += "}\nMeshMaterialList { 1; 12; 0,0,0,0,0,0,0,0,0,0,0,0;;\n"
+            "Material { 0.9; 0.9; 0.9; 1.0;; 0.0; 0.0; 0.0; 0.0;; 0.0; 0.0; 0.0;; } }\n}\n";
+    return text;
+}
+
+void SceneLitGlyphs(Device& device)
+{
+    GameCamera(device);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000010, 1.0f, 0);
+    const std::string x = GlyphX();
+    ID3DXMesh* mesh = nullptr;
+    ID3DXBuffer* materials = nullptr;
+    DWORD count = 0;
+    ASSERT_EQ(D3DXLoadMeshFromXInMemory(x.data(), static_cast<DWORD>(x.size()), D3DXMESH_MANAGED, device.get(),
+                                        nullptr, &materials, &count, &mesh),
+              D3D_OK);
+    D3DMATERIAL8 material = static_cast<D3DXMATERIAL*>(materials->GetBufferPointer())->MatD3D;
+    material.Ambient = material.Diffuse;
+    device->SetMaterial(&material);
+    device->SetRenderState(D3DRS_LIGHTING, TRUE);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    D3DLIGHT8 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Direction = {-5.0f, 2.5f, -10.0f};
+    light.Diffuse = {1.26f, 0.56f, 0.0f, 1.0f};
+    device->SetLight(0, &light);
+    light.Direction = {5.0f, 2.5f, -10.0f};
+    light.Diffuse = {0.24f, 1.08f, 0.0f, 1.0f};
+    device->SetLight(1, &light);
+    device->LightEnable(0, TRUE);
+    device->LightEnable(1, TRUE);
+    // The ambient texture factor is added to the lit colour.
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_ADD);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+    device->BeginScene();
+    const float turns[3][2] = {{0.0f, 0.0f}, {0.314159f, 0.314159f}, {-0.314159f, 0.6f}};
+    const DWORD factors[3] = {0x30303000, 0x20202020, 0x30001000};
+    for (int i = 0; i < 3; ++i) {
+        // Mirror z, turn about the glyph box's centre, scale, place: as the heads-up text does.
+        D3DXMATRIX mirror, toCentre, rx, ry, back, scale, place, world;
+        D3DXMatrixScaling(&mirror, 1, 1, -1);
+        D3DXMatrixTranslation(&toCentre, -10, -15, 6);
+        D3DXMatrixRotationX(&rx, turns[i][0]);
+        D3DXMatrixRotationY(&ry, turns[i][1]);
+        D3DXMatrixTranslation(&back, 10, 15, -6);
+        D3DXMatrixScaling(&scale, 1.5f, 1.5f, 1.5f);
+        D3DXMatrixTranslation(&place, 8.0f + 40.0f * i, 20.0f, 16512.0f);
+        world = mirror * toCentre * rx * ry * back * scale * place;
+        device->SetTransform(D3DTS_WORLD, &world);
+        device->SetRenderState(D3DRS_TEXTUREFACTOR, factors[i]);
+        mesh->DrawSubset(0);
+    }
+    device->EndScene();
+    mesh->Release();
+    materials->Release();
+}
+
+void SceneFan(Device& device)
+{
+    GameCamera(device);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF202020, 1.0f, 0);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    // A clock sector: the centre and 45 of 60 points on a circle of radius 40, starting at the top.
+    std::vector<ColourVertex> fan{{64.0f, 48.0f, 16513.0f, 0xFFFF0000}};
+    for (int i = 0; i <= 45; ++i) {
+        const float a = i * 6.2831853f / 60.0f;
+        const DWORD g = static_cast<DWORD>(i * 5), b = static_cast<DWORD>(255 - i * 5);
+        fan.push_back({64.0f + 40.0f * std::sin(a), 48.0f - 40.0f * std::cos(a), 16513.0f, 0xFF400000 | g << 8 | b});
+    }
+    device->SetVertexShader(kFvfColour);
+    device->BeginScene();
+    device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 45, fan.data(), sizeof(ColourVertex));
+    device->EndScene();
+}
+
+void ScenePoints(Device& device)
+{
+    GameCamera(device);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    // A background of vertical stripes to blend over.
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204060, 1.0f, 0);
+    for (int i = 0; i < 8; ++i) {
+        const D3DRECT r{i * 16, 0, i * 16 + 8, static_cast<LONG>(kHeight)};
+        device->Clear(1, &r, D3DCLEAR_TARGET, 0xFFE0E0E0, 1.0f, 0);
+    }
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    const float size = 3.0f;
+    device->SetRenderState(D3DRS_POINTSIZE, FloatBits(size));
+    std::vector<ColourVertex> points;
+    for (int i = 0; i < 180; ++i) {
+        const float t = i * 0.35f;
+        const DWORD alpha = static_cast<DWORD>(40 + (i * 37) % 215);
+        points.push_back({64.0f + std::cos(t) * (4.0f + i * 0.3f), 48.0f + std::sin(t) * (3.0f + i * 0.22f), 64.0f,
+                          alpha << 24 | 0x00FF8000 | static_cast<DWORD>(i)});
+    }
+    device->SetVertexShader(kFvfColour);
+    device->BeginScene();
+    device->DrawPrimitiveUP(D3DPT_POINTLIST, 180, points.data(), sizeof(ColourVertex));
+    device->EndScene();
+}
+
+std::vector<uint32_t> Render(void (*scene)(Device&), bool specialised)
+{
+    platform::testing::UseSpecialisedSpans(specialised);
+    Device device(kWidth, kHeight);
+    scene(device);
+    auto frame = device.Frame();
+    platform::testing::UseSpecialisedSpans(true);
+    return frame;
+}
+
+// Saves or compares: up to 4 per channel anywhere, and at most 1% of pixels further off.
+void CheckAgainstReference(const char* name, const std::vector<uint32_t>& frame)
+{
+    Device device(kWidth, kHeight);
+    IDirect3DSurface8* surface = nullptr;
+    ASSERT_EQ(device->CreateImageSurface(kWidth, kHeight, D3DFMT_A8R8G8B8, &surface), D3D_OK);
+    const char* out = std::getenv("QV_D3D_REFERENCE_OUT");
+    if (out) {
+        D3DLOCKED_RECT locked{};
+        surface->LockRect(&locked, nullptr, 0);
+        for (UINT y = 0; y < kHeight; ++y)
+            std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, &frame[y * kWidth], kWidth * 4);
+        surface->UnlockRect();
+        const std::string path = std::string(out) + "/" + name + ".bmp";
+        EXPECT_EQ(D3DXSaveSurfaceToFileA(path.c_str(), D3DXIFF_BMP, surface, nullptr, nullptr), D3D_OK);
+        surface->Release();
+        return;
+    }
+    const std::string path = std::string(QV_TEST_DATA_DIR) + "/" + name + ".png";
+    ASSERT_EQ(D3DXLoadSurfaceFromFileA(surface, nullptr, nullptr, path.c_str(), nullptr, D3DX_FILTER_NONE, 0, nullptr),
+              D3D_OK)
+        << path;
+    D3DLOCKED_RECT locked{};
+    surface->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+    int far = 0, worst = 0;
+    for (UINT y = 0; y < kHeight; ++y)
+        for (UINT x = 0; x < kWidth; ++x) {
+            const uint32_t want = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) +
+                                                                    y * locked.Pitch)[x];
+            const uint32_t got = frame[y * kWidth + x];
+            int diff = 0;
+            for (int s = 0; s < 24; s += 8)
+                diff = std::max(diff, std::abs(static_cast<int>((want >> s) & 0xFF) - static_cast<int>((got >> s) & 0xFF)));
+            worst = std::max(worst, diff);
+            if (diff > 4) ++far;
+        }
+    surface->UnlockRect();
+    surface->Release();
+    EXPECT_LE(far, static_cast<int>(kWidth * kHeight / 100)) << name << ": worst channel difference " << worst;
+}
+
+struct SceneCase {
+    const char* name;
+    void (*draw)(Device&);
+};
+
+class ReferenceScenes : public ::testing::TestWithParam<SceneCase> {};
+
+TEST_P(ReferenceScenes, MatchTheReferenceAndTheGeneralLoop)
+{
+    const SceneCase& scene = GetParam();
+    const auto fast = Render(scene.draw, true);
+    const auto general = Render(scene.draw, false);
+    ASSERT_EQ(fast.size(), size_t{kWidth} * kHeight);
+    EXPECT_TRUE(fast == general) << scene.name << ": specialised and general span loops differ";
+    CheckAgainstReference(scene.name, fast);
+}
+
+INSTANTIATE_TEST_SUITE_P(D3D, ReferenceScenes,
+                         ::testing::Values(SceneCase{"flaps", SceneFlaps}, SceneCase{"scenery", SceneScenery},
+                                           SceneCase{"depth_only", SceneDepthOnly},
+                                           SceneCase{"lit_glyphs", SceneLitGlyphs}, SceneCase{"fan", SceneFan},
+                                           SceneCase{"points", ScenePoints}),
+                         [](const ::testing::TestParamInfo<SceneCase>& info) { return std::string(info.param.name); });
+
+} // namespace
