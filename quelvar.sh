@@ -20,7 +20,7 @@ PACKAGES=(
   libbz2-dev libmd-dev libsdl2-dev libpixman-1-dev libpng-dev libjpeg-dev libfreetype-dev libfontconfig-dev
   libvorbis-dev libglu1-mesa-dev
   fonts-liberation fonts-dejavu-core fonts-dejavu-extra fonts-comic-neue fonts-bebas-neue
-  icoutils xvfb xauth x11-apps imagemagick
+  icoutils xvfb xauth x11-apps x11-xserver-utils xdotool imagemagick
   python3 python3-pil python3-numpy espeak-ng vorbis-tools sox
 )
 
