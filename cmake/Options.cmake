@@ -28,6 +28,10 @@ endif()
 if(QV_FUZZ AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   message(FATAL_ERROR "QV_FUZZ needs Clang")
 endif()
+if(QV_FUZZ)
+  # Coverage for the fuzzers in every library they reach; the fuzz targets themselves link the driver.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 
 # Every module's sources are the .cpp files of its folder; adding a file needs no edit here.
 function(qv_sources out)
