@@ -55,8 +55,9 @@ build_main() {
 }
 
 build_sanitized() {
+  # The data set is built and checked by the first build; this one needs only the code.
   configure build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DQV_SANITIZE=ON -DQV_FUZZ=ON -DQV_WERROR=ON
+    -DQV_SANITIZE=ON -DQV_FUZZ=ON -DQV_WERROR=ON -DQV_CONTENT=OFF
   cmake --build build-asan -j "$JOBS"
 }
 
