@@ -272,6 +272,13 @@ std::string FontFamily(HFONT handle)
     return font->face ? font->face->Metrics().family : std::string();
 }
 
+bool ShownFullscreen(HWND handle)
+{
+    user::Window* window = user::FindLocal(handle);
+    auto* native = window ? dynamic_cast<video::HeadlessWindow*>(window->native.get()) : nullptr;
+    return native && native->fullscreen;
+}
+
 bool PointerVisible() { return Headless().CursorVisible(); }
 
 std::vector<MessageBoxRecord> TakeMessageBoxes()

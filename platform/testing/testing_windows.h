@@ -51,8 +51,10 @@ std::vector<uint32_t> ReadWindowPixels(HWND window, int* width = nullptr, int* h
 COLORREF WindowPixel(HWND window, int x, int y);
 // Saves the same as a PNG picture, for looking at.
 bool SaveWindowPng(HWND window, const std::string& path);
-// How many times the backend was given a new picture of a top-level window.
+// How many times the backend was given a new picture of a top-level window, and whether it shows the window
+// scaled over the whole display.
 int PresentCount(HWND topLevel);
+bool ShownFullscreen(HWND topLevel);
 // The family of the face that serves a font ("Liberation Sans" for "Arial" ...), empty for no font.
 std::string FontFamily(HFONT font);
 // The pointer shape and visibility as the backend was last told.

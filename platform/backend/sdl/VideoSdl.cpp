@@ -537,6 +537,9 @@ std::unique_ptr<VideoBackend> OpenSdlVideo()
     // SDL's placeholder drivers show nothing: a machine whose only video driver is one of them has no display.
     const char* requested = SDL_getenv("SDL_VIDEODRIVER");
     if (requested && (!std::strcmp(requested, "dummy") || !std::strcmp(requested, "offscreen"))) return nullptr;
+    // Pictures go to windows through SDL's own framebuffer (shared memory on X11). An accelerated one would
+    // make SDL recreate the window, which loses its shape.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver || !std::strcmp(driver, "dummy") || !std::strcmp(driver, "offscreen") || SDL_GetNumVideoDisplays() < 1) {
