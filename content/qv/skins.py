@@ -175,7 +175,7 @@ def _button(w, h, face, state, text=None, r=None, text_size=None, icon=None, fac
         icon(p, w, h, dy, state)
     if text:
         size = text_size or h * 0.46
-        shift = 12 if icon else 0
+        shift = 16 if icon else 0
         p.text((w / 2 + dy + shift, h / 2 + dy), text, "condensed-bold", size,
                face_text if state != 3 else "#6a6864")
     return c.keyed()
@@ -206,7 +206,7 @@ def _cross(p, w, h, dy, state):
 
 
 def _sight(p, w, h, dy, state):
-    cx, cy = 26 + dy, h / 2 + dy
+    cx, cy = 22 + dy, h / 2 + dy
     p.circle(cx, cy, 13, None, "#b0101a", 3)
     p.line([(cx - 18, cy), (cx + 18, cy)], "#b0101a", 2.5)
     p.line([(cx, cy - 18), (cx, cy + 18)], "#b0101a", 2.5)
@@ -314,7 +314,7 @@ def bitmaps():
     gold, green, yellow, orange, red = "#f2c24a", "#6ad05a", "#f6dc4a", "#f6963a", "#f0504a"
     for ids, make in (((106, 107, 108), lambda s: _button(110, 44, "#f0504a", s, "QUIT", text_size=20)),
                       ((139, 140, 141), lambda s: _button(110, 44, gold, s, "BACK", text_size=20)),
-                      ((115, 116, 117), lambda s: _button(130, 60, "#6ad05a", s, "START", text_size=26,
+                      ((115, 116, 117), lambda s: _button(130, 60, "#6ad05a", s, "START", text_size=24,
                                                           icon=_sight)),
                       ((220, 221, 222), lambda s: _button(150, 32, "#fbe2a0", s, r=10)),
                       ((223, 224, 225), lambda s: _button(150, 32, "#a8d8f0", s, r=10)),

@@ -14,8 +14,10 @@ namespace {
 // the triangles of the front face.
 struct Tessellation {
     std::deque<std::array<GLdouble, 3>> points;
+    bool boundary = false;
     std::vector<uint32_t> pending;
     std::vector<std::array<uint32_t, 3>> triangles;
+    std::vector<std::vector<uint32_t>> loops;
     GLenum error = 0;
 };
 
@@ -28,13 +30,17 @@ void GLAPIENTRY OnVertex(void* vertex, void* user)
 {
     auto* t = static_cast<Tessellation*>(user);
     t->pending.push_back(DataIndex(vertex));
-    if (t->pending.size() == 3) {
+    if (!t->boundary && t->pending.size() == 3) {
         t->triangles.push_back({t->pending[0], t->pending[1], t->pending[2]});
         t->pending.clear();
     }
 }
 
-void GLAPIENTRY OnEnd(void*) {}
+void GLAPIENTRY OnEnd(void* user)
+{
+    auto* t = static_cast<Tessellation*>(user);
+    if (t->boundary) t->loops.push_back(t->pending);
+}
 
 // With an edge-flag callback the tessellator hands out separate triangles only (no fans or strips).
 void GLAPIENTRY OnEdgeFlag(GLboolean, void*) {}
@@ -84,22 +90,25 @@ void AddOriented(Mesh& mesh, uint32_t a, uint32_t b, uint32_t c, const Vec3& out
 
 } // namespace
 
-Mesh Extrude(const std::vector<Contour>& contours, const GlyphBox& box)
-{
-    Mesh mesh;
-    if (contours.empty()) return mesh;
+namespace {
 
+// One pass of the GLU tessellator over the contours: the triangles that fill them, or (boundary) the loops
+// around the filled region, with overlaps resolved and the points where edges cross added.
+Tessellation Tessellate(const std::vector<Contour>& contours, bool boundary)
+{
     Tessellation t;
+    t.boundary = boundary;
     GLUtesselator* tess = gluNewTess();
     if (!tess) throw std::runtime_error("no GLU tessellator");
     using Callback = void(GLAPIENTRY*)();
     gluTessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<Callback>(OnBegin));
     gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<Callback>(OnVertex));
     gluTessCallback(tess, GLU_TESS_END_DATA, reinterpret_cast<Callback>(OnEnd));
-    gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA, reinterpret_cast<Callback>(OnEdgeFlag));
+    if (!boundary) gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA, reinterpret_cast<Callback>(OnEdgeFlag));
     gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<Callback>(OnCombine));
     gluTessCallback(tess, GLU_TESS_ERROR_DATA, reinterpret_cast<Callback>(OnError));
     gluTessProperty(tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_NONZERO);
+    gluTessProperty(tess, GLU_TESS_BOUNDARY_ONLY, boundary ? GL_TRUE : GL_FALSE);
     gluTessNormal(tess, 0.0, 0.0, 1.0);
     for (const Contour& c : contours)
         for (auto [x, y] : c) t.points.push_back({x, y, 0.0});
@@ -113,6 +122,26 @@ Mesh Extrude(const std::vector<Contour>& contours, const GlyphBox& box)
     gluTessEndPolygon(tess);
     gluDeleteTess(tess);
     if (t.error) throw std::runtime_error(reinterpret_cast<const char*>(gluErrorString(t.error)));
+    return t;
+}
+
+} // namespace
+
+Mesh Extrude(const std::vector<Contour>& contours, const GlyphBox& box)
+{
+    Mesh mesh;
+    if (contours.empty()) return mesh;
+    // First the loops around the filled region (overlaps resolved, crossing points added), then the faces
+    // filled from those loops: so the faces meet the walls along the same edges, with no vertex of one lying in
+    // the middle of an edge of the other, and the solid is closed.
+    Tessellation edges = Tessellate(contours, true);
+    std::vector<Contour> loops;
+    for (const auto& loop : edges.loops) {
+        Contour c;
+        for (uint32_t i : loop) c.push_back({edges.points[i][0], edges.points[i][1]});
+        loops.push_back(c);
+    }
+    Tessellation t = Tessellate(loops, false);
 
     // Front (z = 0) and back (z = depth) faces share the tessellation.
     const uint32_t count = static_cast<uint32_t>(t.points.size());
@@ -124,21 +153,27 @@ Mesh Extrude(const std::vector<Contour>& contours, const GlyphBox& box)
         mesh.positions.push_back({p[0], p[1], box.depth});
         mesh.normals.push_back({0.0, 0.0, 1.0});
     }
+    // The tessellator winds all its triangles one way; turn them all together (decided by their total area, so
+    // that the slivers of no area it makes along straight runs of points keep the same winding and the surface
+    // stays closed). Front faces are clockwise on the screen: (b - a) x (c - a) has a positive z.
+    double area = 0;
     for (const auto& tri : t.triangles) {
-        // The tessellator may hand out slivers of no area where edges meet; they draw nothing.
-        const auto& a = t.points[tri[0]];
-        const auto& b = t.points[tri[1]];
-        const auto& c = t.points[tri[2]];
-        if (std::fabs((b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0])) < 1e-9) continue;
-        AddOriented(mesh, tri[0], tri[1], tri[2], {0.0, 0.0, -1.0}, 0);
-        AddOriented(mesh, count + tri[0], count + tri[1], count + tri[2], {0.0, 0.0, 1.0}, 0);
+        const auto &a = t.points[tri[0]], &b = t.points[tri[1]], &c = t.points[tri[2]];
+        area += (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
+    }
+    const bool turn = area < 0;
+    for (const auto& tri : t.triangles) {
+        uint32_t a = tri[0], b = turn ? tri[2] : tri[1], c = turn ? tri[1] : tri[2];
+        mesh.triangles.push_back({{a, b, c}, 0});
+        mesh.triangles.push_back({{count + a, count + c, count + b}, 0});
     }
 
-    // Walls: one flat quad per contour edge, facing away from the filled side.
-    for (const Contour& c : contours) {
-        for (size_t i = 0; i < c.size(); ++i) {
-            auto [x0, y0] = c[i];
-            auto [x1, y1] = c[(i + 1) % c.size()];
+    // Walls: one flat quad per edge of the filled region's boundary (so edges inside overlapping contours get
+    // none), facing away from the filled side.
+    for (const Contour& loop : loops) {
+        for (size_t i = 0; i < loop.size(); ++i) {
+            auto [x0, y0] = loop[i];
+            auto [x1, y1] = loop[(i + 1) % loop.size()];
             double dx = x1 - x0, dy = y1 - y0;
             double length = std::hypot(dx, dy);
             if (length < 1e-9) continue;
