@@ -1,6 +1,7 @@
 // The level reader over arbitrary bytes: parsing, then every getter on every key of every section, and the
 // walk that the game makes over a level's numbered sections.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,10 @@ void ReadEverything(LevelReader& reader)
     std::vector<std::string> names;
     for (const auto& [name, keys] : reader.Sections()) names.push_back(name);
     for (const std::string& name : names) {
-        if (!reader.SelectSection("%s", name.c_str())) __builtin_trap();
+        // A name with a zero byte in it cannot be asked for: the format stops there.
+        bool selected = reader.SelectSection("%s", name.c_str());
+        if (name.find('\0') != std::string::npos) continue;
+        if (!selected) __builtin_trap();
         std::vector<std::string> keys;
         for (const auto& [key, value] : reader.Sections().at(name)) keys.push_back(key);
         for (const std::string& key : keys) {
