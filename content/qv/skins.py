@@ -13,7 +13,7 @@ shape from the last skin assigned to it.
   pages:      back 110 x 44 at (31, 354); text buttons 150 x 32; picture buttons 84 x 84 at (101, 179) and
               (376, 179); chooser preview 268 x 262 at (83, 128), its bottom-left corner left out where the back
               button sits; name field 211 x 25 at (179, 282) with arrows 24 x 15 at (392, 280) and (392, 295) and a
-              delete button 28 x 30 at (420, 280); credits viewport x 179 to 395.
+              delete button 28 x 30 at (420, 280); the credits scroll in a slot from x 179 to 395.
 """
 import math
 import os
@@ -151,12 +151,19 @@ def congratulations_skin():
 
 
 def credits_viewport():
-    """Picture 202: only the scroll's window and its frame; everything else is left out."""
-    c = Canvas(W, H, 3)
-    p = Pen(c, 0, 0, 1.0)
-    p.rrect((167, 96, 407, 352), 12, GOLD, INK, 3)
-    p.rect((179, 106, 395, 342), (255, 197, 0))
-    return c.keyed()
+    """Picture 202, the credits page's picture control at (0, 0): the board with a slot from top to bottom at
+    x 179 to 395 left out (colour key), where the page draws the scrolling credits; so the picture never
+    covers the scroll, whether the page's drawing is clipped by its children or not."""
+    c, p = board(with_logo=False)
+    p.rect((171, 0, 403, H), GOLD)
+    p.rect((175, 0, 399, H), INK)
+    for x, text in ((92, "CREDITS"), (488, "CREDITS")):
+        for i, ch in enumerate(text):
+            p.text((x, 150 + i * 34), ch, "serif-bold", 28, "#ffd24a", stroke=2, stroke_fill=INK)
+    img = c.keyed()
+    a = np.asarray(img).copy()
+    a[:, 179:395] = KEY
+    return Image.fromarray(a, "RGB")
 
 
 def _button(w, h, face, state, text=None, r=None, text_size=None, icon=None, face_text="#1d1410"):
