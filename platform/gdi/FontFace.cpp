@@ -9,6 +9,7 @@
 #include <strings.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -58,6 +59,8 @@ Library& TheLibrary()
     if (!library->ready) {
         library->ready = true;
         FcInit();
+        // fontconfig keeps its configuration and caches until told to let go.
+        std::atexit(FcFini);
         if (FT_Init_FreeType(&library->freetype) != 0) library->freetype = nullptr;
     }
     return *library;

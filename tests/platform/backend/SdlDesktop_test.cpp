@@ -88,8 +88,19 @@ TEST(SdlDesktop, ShapedWindowShowsOnlyItsRegion)
     const std::string shot = (dir.Path() / "screen.png").string();
     const std::string roleVariable = std::string(kRoleVariable) + "=" + shot;
     std::vector<char*> environment;
-    for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("SDL_VIDEODRIVER=", 0) != 0) environment.push_back(*e);
+    // The desktop program's system libraries (D-Bus, X11) keep memory to the end of the process, which the
+    // leak checker of a sanitizer build would count against it.
+    std::string sanitizer = "ASAN_OPTIONS=detect_leaks=0";
+    for (char** e = environ; *e; ++e) {
+        const std::string variable = *e;
+        if (variable.rfind("SDL_VIDEODRIVER=", 0) == 0) continue;
+        if (variable.rfind("ASAN_OPTIONS=", 0) == 0) {
+            sanitizer = variable + ":detect_leaks=0";
+            continue;
+        }
+        environment.push_back(*e);
+    }
+    environment.push_back(sanitizer.data());
     environment.push_back(const_cast<char*>(roleVariable.c_str()));
     char videoDriver[] = "SDL_VIDEODRIVER=x11";
     environment.push_back(videoDriver);
