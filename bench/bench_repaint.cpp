@@ -61,9 +61,11 @@ HRGN RegionOf(const Skin& skin)
     HGDIOBJ old = SelectObject(dc, skin.bitmap);
     for (int y = 0; y < skin.height; ++y)
         for (int x = 0; x < skin.width;) {
-            while (x < skin.width && GetPixel(dc, x, y) == kKey) ++x;
+            while (x < skin.width && GetPixel(dc, x, y) == kKey)
+                ++x;
             const int start = x;
-            while (x < skin.width && GetPixel(dc, x, y) != kKey) ++x;
+            while (x < skin.width && GetPixel(dc, x, y) != kKey)
+                ++x;
             if (x > start) {
                 HRGN run = CreateRectRgn(start, y, x, y + 1);
                 CombineRgn(region, region, run, RGN_OR);
@@ -181,8 +183,8 @@ void Register(const char* name, WNDPROC procedure)
 
 HWND Child(const char* className, HWND parent, int id, int x, int y, int width, int height)
 {
-    return CreateWindowExA(0, className, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, x, y, width, height, parent,
-                           reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
+    return CreateWindowExA(0, className, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, x, y, width, height,
+                           parent, reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
 }
 
 double Median(std::vector<double> values)
@@ -201,17 +203,20 @@ int main(int argc, char** argv)
     gResources.page = MakeSkin(kWidth, kHeight, RGB(240, 200, 120), RGB(220, 170, 90), 40);
     gResources.button = MakeSkin(100, 32, RGB(250, 250, 240), RGB(200, 200, 190), 10);
     gResources.picture = MakeSkin(32, 32, RGB(0, 160, 0), RGB(0, 110, 0), 12);
-    gResources.buttonFont = CreateFontA(20, 6, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial Black");
-    gResources.labelFont = CreateFontA(24, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Comic Sans MS");
-    gResources.boxFont = CreateFontA(26, 8, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Comic Sans MS");
+    gResources.buttonFont =
+        CreateFontA(20, 6, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial Black");
+    gResources.labelFont =
+        CreateFontA(24, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Comic Sans MS");
+    gResources.boxFont =
+        CreateFontA(26, 8, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Comic Sans MS");
     Register("Frame", DefWindowProcA);
     Register("Page", PageProc);
     Register("Button", ButtonProc);
     Register("Label", LabelProc);
     Register("TextBox", TextBoxProc);
 
-    HWND frame = CreateWindowExA(0, "Frame", "Launcher", WS_POPUP | WS_CLIPCHILDREN, 237, 124, kWidth, kHeight, nullptr,
-                                 nullptr, nullptr, nullptr);
+    HWND frame = CreateWindowExA(0, "Frame", "Launcher", WS_POPUP | WS_CLIPCHILDREN, 237, 124, kWidth,
+                                 kHeight, nullptr, nullptr, nullptr, nullptr);
     SetWindowRgn(frame, RegionOf(gResources.frame), TRUE);
     HWND page = Child("Page", frame, 0, 0, 0, kWidth, kHeight);
     HRGN buttonShape = RegionOf(gResources.button);
@@ -235,7 +240,8 @@ int main(int argc, char** argv)
         const auto start = std::chrono::steady_clock::now();
         InvalidateRect(page, nullptr, FALSE);
         platform::testing::RunUntilIdle();
-        repaints.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        repaints.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     }
     std::vector<uint32_t> source(static_cast<size_t>(kWidth) * kHeight, 0x123456), target(source.size());
     std::vector<double> copies;
@@ -243,7 +249,8 @@ int main(int argc, char** argv)
         source[static_cast<size_t>(i)] = static_cast<uint32_t>(i);
         const auto start = std::chrono::steady_clock::now();
         std::memcpy(target.data(), source.data(), source.size() * sizeof(uint32_t));
-        copies.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        copies.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     }
     volatile uint32_t sink = target[static_cast<size_t>(kRepaints) - 1];
     (void)sink;

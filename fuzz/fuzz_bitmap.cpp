@@ -1,5 +1,6 @@
-// The bitmap loader behind LoadImageA over arbitrary bytes, as a resource (no file header) and as a .bmp file.
-// Besides crashes and out-of-bounds reads, it stops on a bitmap that does not have the size its header gives.
+// The bitmap loader behind LoadImageA over arbitrary bytes, as a resource (no file header) and as a .bmp
+// file. Besides crashes and out-of-bounds reads, it stops on a bitmap that does not have the size its header
+// gives.
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>

@@ -31,15 +31,15 @@ struct InputEvent {
         ButtonDown,
         ButtonUp,
         Wheel,
-        KeyDown,  // virtualKey set; repeat for auto-repeat
+        KeyDown, // virtualKey set; repeat for auto-repeat
         KeyUp,
-        Text,     // one character of typed text (after the KeyDown that produced it)
-        Close,    // the user asked to close the window (title-bar button)
-        Moved,    // the desktop moved the window; x, y = new client origin
-        Exposed,  // the desktop lost the window's pixels; show them again
-        FocusIn,  // the window got the desktop's keyboard focus
+        Text,    // one character of typed text (after the KeyDown that produced it)
+        Close,   // the user asked to close the window (title-bar button)
+        Moved,   // the desktop moved the window; x, y = new client origin
+        Exposed, // the desktop lost the window's pixels; show them again
+        FocusIn, // the window got the desktop's keyboard focus
         FocusOut,
-        Quit,     // the desktop session asks the program to end
+        Quit, // the desktop session asks the program to end
     };
     Type type = Type::MouseMove;
     HWND window = nullptr;
@@ -54,7 +54,7 @@ struct InputEvent {
 
 // A backend's own record of a shown window.
 class NativeWindow {
-public:
+  public:
     virtual ~NativeWindow() = default;
 };
 
@@ -66,7 +66,7 @@ struct FrameView {
 };
 
 class VideoBackend {
-public:
+  public:
     virtual ~VideoBackend() = default;
     // "sdl" or "headless".
     virtual const char* Name() const = 0;
@@ -74,8 +74,9 @@ public:
     virtual DisplayMode Display() const = 0;
 
     // A top-level window whose client area covers clientOnScreen. Popup windows get no desktop decoration.
-    virtual std::unique_ptr<NativeWindow> OpenWindow(HWND window, const std::string& title, const RECT& clientOnScreen,
-                                                     bool popup, bool topmost) = 0;
+    virtual std::unique_ptr<NativeWindow> OpenWindow(HWND window, const std::string& title,
+                                                     const RECT& clientOnScreen, bool popup,
+                                                     bool topmost) = 0;
     virtual void SetVisible(NativeWindow& window, bool visible) = 0;
     virtual void SetBounds(NativeWindow& window, const RECT& clientOnScreen) = 0;
     virtual void SetTitle(NativeWindow& window, const std::string& title) = 0;
@@ -87,11 +88,13 @@ public:
     // Shows a new picture of the client area; with scaleToFit, the picture is scaled to the window's size
     // keeping its proportions, letter-boxed in black. The caret rectangle (client coordinates, empty when
     // none) is drawn inverted over it.
-    virtual void Present(NativeWindow& window, const FrameView& frame, bool scaleToFit, const RECT& caret) = 0;
+    virtual void Present(NativeWindow& window, const FrameView& frame, bool scaleToFit,
+                         const RECT& caret) = 0;
 
-    // A modal message box in the desktop's own style (text and caption in UTF-8, MB_ flags of user32). Returns
-    // the button chosen (IDOK ...), or 0 when the backend cannot show one.
-    virtual int ShowMessageBox(NativeWindow* owner, const std::string& text, const std::string& caption, UINT type) = 0;
+    // A modal message box in the desktop's own style (text and caption in UTF-8, MB_ flags of user32).
+    // Returns the button chosen (IDOK ...), or 0 when the backend cannot show one.
+    virtual int ShowMessageBox(NativeWindow* owner, const std::string& text, const std::string& caption,
+                               UINT type) = 0;
 
     // Next input event; waits at most timeoutMs (0: only what is already there). False when none came.
     virtual bool WaitEvent(InputEvent& event, int timeoutMs) = 0;

@@ -13,8 +13,14 @@ std::unique_ptr<VideoBackend>& Active()
 }
 } // namespace
 
-void SetVideoChoice(VideoChoice choice) { gChoice.store(choice); }
-VideoChoice GetVideoChoice() { return gChoice.load(); }
+void SetVideoChoice(VideoChoice choice)
+{
+    gChoice.store(choice);
+}
+VideoChoice GetVideoChoice()
+{
+    return gChoice.load();
+}
 
 VideoBackend& Video()
 {
@@ -26,6 +32,9 @@ VideoBackend& Video()
     return *active;
 }
 
-void CloseVideo() { Active().reset(); }
+void CloseVideo()
+{
+    Active().reset();
+}
 
 } // namespace platform::video

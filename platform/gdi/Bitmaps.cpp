@@ -39,7 +39,10 @@ bool Is32BitHeader(const BITMAPINFO* info)
     return masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF;
 }
 
-int Abs(int v) { return v < 0 ? -v : v; }
+int Abs(int v)
+{
+    return v < 0 ? -v : v;
+}
 
 } // namespace
 } // namespace platform::gdi
@@ -59,7 +62,10 @@ HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** 
     return handle;
 }
 
-HBITMAP WINAPI CreateCompatibleBitmap(HDC, int width, int height) { return NewBitmap(width, height, false, false); }
+HBITMAP WINAPI CreateCompatibleBitmap(HDC, int width, int height)
+{
+    return NewBitmap(width, height, false, false);
+}
 
 HBITMAP WINAPI CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits)
 {
@@ -75,7 +81,8 @@ HBITMAP WINAPI CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixe
     return handle;
 }
 
-int WINAPI GetDIBits(HDC, HBITMAP handle, UINT startScan, UINT lines, LPVOID bits, LPBITMAPINFO info, UINT usage)
+int WINAPI GetDIBits(HDC, HBITMAP handle, UINT startScan, UINT lines, LPVOID bits, LPBITMAPINFO info,
+                     UINT usage)
 {
     Bitmap* bitmap = FindBitmap(handle);
     if (!bitmap || !info || usage != DIB_RGB_COLORS) return 0;
@@ -101,15 +108,16 @@ int WINAPI GetDIBits(HDC, HBITMAP handle, UINT startScan, UINT lines, LPVOID bit
         const int y = height - 1 - static_cast<int>(scan); // row counted from the top of the picture
         if (y >= bitmap->height) continue;
         const int memoryRow = bottomUp ? static_cast<int>(scan - startScan) : static_cast<int>(y);
-        auto* out = static_cast<uint32_t*>(bits) + static_cast<size_t>(memoryRow) * static_cast<size_t>(h.biWidth);
+        auto* out =
+            static_cast<uint32_t*>(bits) + static_cast<size_t>(memoryRow) * static_cast<size_t>(h.biWidth);
         std::memcpy(out, source.Row(y), static_cast<size_t>(bitmap->width) * 4);
         ++copied;
     }
     return copied;
 }
 
-int WINAPI SetDIBits(HDC, HBITMAP handle, UINT startScan, UINT lines, const void* bits, const BITMAPINFO* info,
-                     UINT usage)
+int WINAPI SetDIBits(HDC, HBITMAP handle, UINT startScan, UINT lines, const void* bits,
+                     const BITMAPINFO* info, UINT usage)
 {
     Bitmap* bitmap = FindBitmap(handle);
     if (!bitmap || !bits || usage != DIB_RGB_COLORS || !Is32BitHeader(info)) return 0;
@@ -123,8 +131,8 @@ int WINAPI SetDIBits(HDC, HBITMAP handle, UINT startScan, UINT lines, const void
         const int y = height - 1 - static_cast<int>(scan);
         if (y >= bitmap->height) continue;
         const int memoryRow = bottomUp ? static_cast<int>(scan - startScan) : static_cast<int>(y);
-        const auto* in =
-            static_cast<const uint32_t*>(bits) + static_cast<size_t>(memoryRow) * static_cast<size_t>(h.biWidth);
+        const auto* in = static_cast<const uint32_t*>(bits) +
+                         static_cast<size_t>(memoryRow) * static_cast<size_t>(h.biWidth);
         std::memcpy(target.Row(y), in, static_cast<size_t>(bitmap->width) * 4);
         ++copied;
     }

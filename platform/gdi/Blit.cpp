@@ -29,7 +29,8 @@ bool BrushPixel(const DeviceContext& dc, HBRUSH handle, uint32_t& pixel)
 void FillCanvasRect(DrawTarget& target, int x0, int y0, int x1, int y1, uint32_t pixel)
 {
     target.ForEachRect(x0, y0, x1, y1, [&](int a, int b, int c, int d) {
-        for (int y = b; y < d; ++y) std::fill(target.canvas().Row(y) + a, target.canvas().Row(y) + c, pixel);
+        for (int y = b; y < d; ++y)
+            std::fill(target.canvas().Row(y) + a, target.canvas().Row(y) + c, pixel);
     });
     target.MarkDrawn();
 }
@@ -39,42 +40,77 @@ enum class Op { Copy, Or, And, Xor, NotCopy, Black, White, Pattern, Invert };
 bool OpOf(DWORD rop, Op& op)
 {
     switch (rop) {
-    case SRCCOPY: op = Op::Copy; return true;
-    case SRCPAINT: op = Op::Or; return true;
-    case SRCAND: op = Op::And; return true;
-    case SRCINVERT: op = Op::Xor; return true;
-    case NOTSRCCOPY: op = Op::NotCopy; return true;
-    case BLACKNESS: op = Op::Black; return true;
-    case WHITENESS: op = Op::White; return true;
-    case PATCOPY: op = Op::Pattern; return true;
-    case DSTINVERT: op = Op::Invert; return true;
-    default: return false;
+    case SRCCOPY:
+        op = Op::Copy;
+        return true;
+    case SRCPAINT:
+        op = Op::Or;
+        return true;
+    case SRCAND:
+        op = Op::And;
+        return true;
+    case SRCINVERT:
+        op = Op::Xor;
+        return true;
+    case NOTSRCCOPY:
+        op = Op::NotCopy;
+        return true;
+    case BLACKNESS:
+        op = Op::Black;
+        return true;
+    case WHITENESS:
+        op = Op::White;
+        return true;
+    case PATCOPY:
+        op = Op::Pattern;
+        return true;
+    case DSTINVERT:
+        op = Op::Invert;
+        return true;
+    default:
+        return false;
     }
 }
 
-bool NeedsSource(Op op) { return op == Op::Copy || op == Op::Or || op == Op::And || op == Op::Xor || op == Op::NotCopy; }
+bool NeedsSource(Op op)
+{
+    return op == Op::Copy || op == Op::Or || op == Op::And || op == Op::Xor || op == Op::NotCopy;
+}
 
 void ApplyRow(Op op, uint32_t* out, const uint32_t* in, int count, uint32_t pattern)
 {
     switch (op) {
-    case Op::Copy: std::memcpy(out, in, static_cast<size_t>(count) * 4); break;
+    case Op::Copy:
+        std::memcpy(out, in, static_cast<size_t>(count) * 4);
+        break;
     case Op::Or:
-        for (int i = 0; i < count; ++i) out[i] |= in[i];
+        for (int i = 0; i < count; ++i)
+            out[i] |= in[i];
         break;
     case Op::And:
-        for (int i = 0; i < count; ++i) out[i] &= in[i];
+        for (int i = 0; i < count; ++i)
+            out[i] &= in[i];
         break;
     case Op::Xor:
-        for (int i = 0; i < count; ++i) out[i] ^= in[i];
+        for (int i = 0; i < count; ++i)
+            out[i] ^= in[i];
         break;
     case Op::NotCopy:
-        for (int i = 0; i < count; ++i) out[i] = ~in[i] & 0xFFFFFF;
+        for (int i = 0; i < count; ++i)
+            out[i] = ~in[i] & 0xFFFFFF;
         break;
-    case Op::Black: std::fill(out, out + count, 0u); break;
-    case Op::White: std::fill(out, out + count, 0xFFFFFFu); break;
-    case Op::Pattern: std::fill(out, out + count, pattern); break;
+    case Op::Black:
+        std::fill(out, out + count, 0u);
+        break;
+    case Op::White:
+        std::fill(out, out + count, 0xFFFFFFu);
+        break;
+    case Op::Pattern:
+        std::fill(out, out + count, pattern);
+        break;
     case Op::Invert:
-        for (int i = 0; i < count; ++i) out[i] = ~out[i] & 0xFFFFFF;
+        for (int i = 0; i < count; ++i)
+            out[i] = ~out[i] & 0xFFFFFF;
         break;
     }
 }
@@ -195,7 +231,8 @@ BOOL WINAPI BitBlt(HDC destinationHandle, int x, int y, int width, int height, H
         if (target.Empty()) return TRUE;
         const int x0 = x + target.dx(), y0 = y + target.dy();
         target.ForEachRect(x0, y0, x0 + width, y0 + height, [&](int a, int b, int c, int d) {
-            for (int py = b; py < d; ++py) ApplyRow(op, target.canvas().Row(py) + a, nullptr, c - a, pattern);
+            for (int py = b; py < d; ++py)
+                ApplyRow(op, target.canvas().Row(py) + a, nullptr, c - a, pattern);
         });
         target.MarkDrawn();
         return TRUE;
@@ -236,8 +273,8 @@ BOOL WINAPI BitBlt(HDC destinationHandle, int x, int y, int width, int height, H
     return TRUE;
 }
 
-BOOL WINAPI StretchBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
-                       int sourceWidth, int sourceHeight, DWORD rop)
+BOOL WINAPI StretchBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX,
+                       int sourceY, int sourceWidth, int sourceHeight, DWORD rop)
 {
     if (rop != SRCCOPY) {
         // Only plain copies scale; other operations are done unscaled when the sizes agree.
@@ -256,8 +293,8 @@ BOOL WINAPI TransparentBlt(HDC destination, int x, int y, int width, int height,
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    return StretchCopy(destination, x, y, width, height, source, sourceX, sourceY, sourceWidth, sourceHeight, true,
-                       PixelFromColour(transparent & 0xFFFFFF));
+    return StretchCopy(destination, x, y, width, height, source, sourceX, sourceY, sourceWidth, sourceHeight,
+                       true, PixelFromColour(transparent & 0xFFFFFF));
 }
 
 BOOL WINAPI PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop)
@@ -309,8 +346,8 @@ BOOL WINAPI FillRgn(HDC handle, HRGN regionHandle, HBRUSH brush)
     int count = 0;
     const pixman_box32_t* boxes = pixman_region32_rectangles(&region->region, &count);
     for (int i = 0; i < count; ++i)
-        FillCanvasRect(target, boxes[i].x1 + target.dx(), boxes[i].y1 + target.dy(), boxes[i].x2 + target.dx(),
-                       boxes[i].y2 + target.dy(), pixel);
+        FillCanvasRect(target, boxes[i].x1 + target.dx(), boxes[i].y1 + target.dy(),
+                       boxes[i].x2 + target.dx(), boxes[i].y2 + target.dy(), pixel);
     return TRUE;
 }
 
@@ -353,4 +390,7 @@ COLORREF WINAPI SetPixel(HDC handle, int x, int y, COLORREF colour)
     return colour;
 }
 
-BOOL WINAPI SetPixelV(HDC dc, int x, int y, COLORREF colour) { return SetPixel(dc, x, y, colour) != CLR_INVALID; }
+BOOL WINAPI SetPixelV(HDC dc, int x, int y, COLORREF colour)
+{
+    return SetPixel(dc, x, y, colour) != CLR_INVALID;
+}

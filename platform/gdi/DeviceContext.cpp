@@ -65,11 +65,15 @@ void SelectState(DcState& state)
 
 void ReleaseState(const DcState& state)
 {
-    for (HGDIOBJ h : {state.brush, state.pen, state.font}) Deselect(h);
+    for (HGDIOBJ h : {state.brush, state.pen, state.font})
+        Deselect(h);
 }
 
 // A clip box in logical coordinates, or the whole canvas when there is no clip at all.
-int ClipType(DeviceContext& dc) { return dc.state.hasClip ? RegionType(*dc.state.clip) : SIMPLEREGION; }
+int ClipType(DeviceContext& dc)
+{
+    return dc.state.hasClip ? RegionType(*dc.state.clip) : SIMPLEREGION;
+}
 
 } // namespace
 
@@ -103,7 +107,8 @@ void DestroyDC(HDC handle)
     std::unique_ptr<DeviceContext> dc = std::move(it->second);
     table.contexts.erase(it);
     ReleaseState(dc->state);
-    for (const DcState& saved : dc->saved) ReleaseState(saved);
+    for (const DcState& saved : dc->saved)
+        ReleaseState(saved);
     if (dc->bitmap) Deselect(dc->bitmap);
 }
 
@@ -111,7 +116,8 @@ DrawTarget::DrawTarget(DeviceContext& dc)
 {
     pixman_region32_init(&mClip);
     switch (dc.type) {
-    case DeviceContext::Type::Screen: return;
+    case DeviceContext::Type::Screen:
+        return;
     case DeviceContext::Type::Memory: {
         Bitmap* bitmap = FindBitmap(dc.bitmap);
         if (!bitmap) return;
@@ -147,7 +153,8 @@ bool SourceCanvas(DeviceContext& dc, Canvas& canvas, int& dx, int& dy)
 {
     dx = dy = 0;
     switch (dc.type) {
-    case DeviceContext::Type::Screen: return false;
+    case DeviceContext::Type::Screen:
+        return false;
     case DeviceContext::Type::Memory: {
         Bitmap* bitmap = FindBitmap(dc.bitmap);
         if (!bitmap) return false;
@@ -218,7 +225,10 @@ BOOL WINAPI RestoreDC(HDC handle, int level)
     return TRUE;
 }
 
-BOOL WINAPI GdiFlush() { return TRUE; }
+BOOL WINAPI GdiFlush()
+{
+    return TRUE;
+}
 
 int WINAPI SetBkMode(HDC handle, int mode)
 {

@@ -61,7 +61,7 @@ void DestroyDC(HDC dc);
 // Where one drawing call lands: the canvas, the offset from logical to canvas coordinates, and the clip in
 // canvas coordinates (never beyond the canvas).
 class DrawTarget {
-public:
+  public:
     explicit DrawTarget(DeviceContext& dc);
     ~DrawTarget() { pixman_region32_fini(&mClip); }
     DrawTarget(const DrawTarget&) = delete;
@@ -81,11 +81,13 @@ public:
     {
         if (x0 >= x1 || y0 >= y1) return;
         pixman_region32_t part;
-        pixman_region32_init_rect(&part, x0, y0, static_cast<unsigned>(x1 - x0), static_cast<unsigned>(y1 - y0));
+        pixman_region32_init_rect(&part, x0, y0, static_cast<unsigned>(x1 - x0),
+                                  static_cast<unsigned>(y1 - y0));
         pixman_region32_intersect(&part, &part, &mClip);
         int count = 0;
         const pixman_box32_t* boxes = pixman_region32_rectangles(&part, &count);
-        for (int i = 0; i < count; ++i) f(boxes[i].x1, boxes[i].y1, boxes[i].x2, boxes[i].y2);
+        for (int i = 0; i < count; ++i)
+            f(boxes[i].x1, boxes[i].y1, boxes[i].x2, boxes[i].y2);
         pixman_region32_fini(&part);
     }
     void MarkDrawn()
@@ -93,7 +95,7 @@ public:
         if (mBuffer) mBuffer->dirty = true;
     }
 
-private:
+  private:
     Canvas mCanvas;
     int mDx = 0;
     int mDy = 0;

@@ -111,7 +111,8 @@ bool Choose(const LOGFONTA& font, int& weight, Match& match)
     std::vector<std::string> families;
     for (const Alias& alias : Aliases())
         if (strcasecmp(alias.face, face.c_str()) == 0) {
-            for (const char* f : alias.families) families.emplace_back(f);
+            for (const char* f : alias.families)
+                families.emplace_back(f);
             weight = std::max(weight, alias.minimumWeight);
         }
     if (families.empty() && !face.empty()) families.push_back(face);
@@ -134,15 +135,18 @@ bool Choose(const LOGFONTA& font, int& weight, Match& match)
     return ok;
 }
 
-long Round(double v) { return static_cast<long>(std::lround(v)); }
+long Round(double v)
+{
+    return static_cast<long>(std::lround(v));
+}
 
 } // namespace
 
 struct FontFace::Impl {
     FT_Face face = nullptr;
-    bool emboldened = false;  // the face is lighter than asked: glyphs are made bolder
-    bool slanted = false;     // the face is upright but italic was asked
-    bool monochrome = false;  // NONANTIALIASED_QUALITY
+    bool emboldened = false; // the face is lighter than asked: glyphs are made bolder
+    bool slanted = false;    // the face is upright but italic was asked
+    bool monochrome = false; // NONANTIALIASED_QUALITY
     FT_Pos strength = 0;
 };
 
@@ -196,7 +200,8 @@ std::shared_ptr<FontFace> FontFace::Open(const LOGFONTA& font)
     const int foundWeight = static_cast<int>(FcWeightToOpenType(match.weight));
     if (weight >= FW_SEMIBOLD && foundWeight < FW_SEMIBOLD) {
         result->mImpl->emboldened = true;
-        result->mImpl->strength = std::max<FT_Pos>(FT_MulFix(face->units_per_EM, face->size->metrics.y_scale) / 24, 32);
+        result->mImpl->strength =
+            std::max<FT_Pos>(FT_MulFix(face->units_per_EM, face->size->metrics.y_scale) / 24, 32);
     }
     result->mImpl->slanted = font.lfItalic && match.slant == FC_SLANT_ROMAN;
     result->underline = font.lfUnderline != 0;
@@ -204,13 +209,15 @@ std::shared_ptr<FontFace> FontFace::Open(const LOGFONTA& font)
 
     FontMetrics& m = result->mMetrics;
     m.ascent = static_cast<int>(Round(winAscent * yScale));
-    m.height = requested > 0 ? static_cast<int>(requested) : static_cast<int>(Round((winAscent + winDescent) * yScale));
+    m.height = requested > 0 ? static_cast<int>(requested)
+                             : static_cast<int>(Round((winAscent + winDescent) * yScale));
     m.descent = m.height - m.ascent;
     m.internalLeading = m.height - static_cast<int>(Round(emPixels));
-    m.externalLeading = os2 ? std::max(0, static_cast<int>(Round(
-                                             (os2->sTypoLineGap + os2->sTypoAscender - os2->sTypoDescender -
-                                              (winAscent + winDescent)) * yScale)))
-                            : 0;
+    m.externalLeading =
+        os2 ? std::max(0, static_cast<int>(Round((os2->sTypoLineGap + os2->sTypoAscender -
+                                                  os2->sTypoDescender - (winAscent + winDescent)) *
+                                                 yScale)))
+            : 0;
     m.averageWidth = static_cast<int>(Round(averageUnits * xScale));
     m.maxWidth = static_cast<int>(Round((face->bbox.xMax - face->bbox.xMin) * xScale));
     m.weight = weight;
@@ -237,7 +244,8 @@ const Glyph& FontFace::GetGlyph(char32_t character)
             FT_GlyphSlot slot = face->glyph;
             if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
                 if (mImpl->slanted) {
-                    FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000}; // about 12 degrees, as synthetic italics lean
+                    FT_Matrix shear{0x10000, 0x0366A, 0,
+                                    0x10000}; // about 12 degrees, as synthetic italics lean
                     FT_Outline_Transform(&slot->outline, &shear);
                 }
                 if (mImpl->emboldened) FT_Outline_Embolden(&slot->outline, mImpl->strength);
@@ -268,7 +276,8 @@ const Glyph& FontFace::GetGlyph(char32_t character)
 int FontFace::TextWidth(const wchar_t* text, size_t count)
 {
     int width = 0;
-    for (size_t i = 0; i < count; ++i) width += GetGlyph(static_cast<char32_t>(text[i])).advance;
+    for (size_t i = 0; i < count; ++i)
+        width += GetGlyph(static_cast<char32_t>(text[i])).advance;
     return width;
 }
 

@@ -2,7 +2,8 @@
 // Fonts: a LOGFONTA becomes a FreeType face chosen by fontconfig, sized the way GDI sizes fonts (a positive
 // height is the cell height, ascent plus descent from the face's Windows metrics; a negative one the em
 // height; a width scales the face so that its average character width is that many pixels), and its glyphs
-// are rendered as 8-bit coverage. The faces the program names are served by free faces that stand in for them:
+// are rendered as 8-bit coverage. The faces the program names are served by free faces that stand in for
+// them:
 //   Arial -> Liberation Sans; Arial Black -> Liberation Sans Bold (else DejaVu Sans Bold);
 //   Comic Sans MS -> Comic Neue; Impact -> Bebas Neue; anything not found -> DejaVu Sans.
 // D3DX's fonts draw through the same faces.
@@ -44,7 +45,7 @@ struct Glyph {
 };
 
 class FontFace {
-public:
+  public:
     // The face for a logical font; faces are shared between equal requests. Null only when no font at all
     // can be found on the system.
     static std::shared_ptr<FontFace> Open(const LOGFONTA& font);
@@ -59,13 +60,14 @@ public:
     // Draws a run of text with its first glyph's origin at (x, baseline) of the canvas, blending the colour
     // (0x00RRGGBB) by the glyphs' coverage, only where inside says so. Underline and strike-out as the font
     // asks.
-    template <class Inside> void Draw(const Canvas& canvas, int x, int baseline, const wchar_t* text, size_t count,
-                                      uint32_t pixel, Inside inside);
+    template <class Inside>
+    void Draw(const Canvas& canvas, int x, int baseline, const wchar_t* text, size_t count, uint32_t pixel,
+              Inside inside);
 
     bool underline = false;
     bool strikeOut = false;
 
-private:
+  private:
     FontFace() = default;
     struct Impl;
     std::unique_ptr<Impl> mImpl;
@@ -84,8 +86,8 @@ inline uint32_t Blend(uint32_t under, uint32_t over, unsigned alpha)
 }
 
 template <class Inside>
-void FontFace::Draw(const Canvas& canvas, int x, int baseline, const wchar_t* text, size_t count, uint32_t pixel,
-                    Inside inside)
+void FontFace::Draw(const Canvas& canvas, int x, int baseline, const wchar_t* text, size_t count,
+                    uint32_t pixel, Inside inside)
 {
     int pen = x;
     for (size_t i = 0; i < count; ++i) {

@@ -43,8 +43,9 @@ void MakeStockObjects(Table& table)
         int index;
         COLORREF colour;
         bool hollow;
-    } brushes[] = {{WHITE_BRUSH, 0xFFFFFF, false}, {LTGRAY_BRUSH, 0xC0C0C0, false}, {GRAY_BRUSH, 0x808080, false},
-                   {DKGRAY_BRUSH, 0x404040, false}, {BLACK_BRUSH, 0, false},        {NULL_BRUSH, 0, true}};
+    } brushes[] = {{WHITE_BRUSH, 0xFFFFFF, false}, {LTGRAY_BRUSH, 0xC0C0C0, false},
+                   {GRAY_BRUSH, 0x808080, false},  {DKGRAY_BRUSH, 0x404040, false},
+                   {BLACK_BRUSH, 0, false},        {NULL_BRUSH, 0, true}};
     for (const auto& b : brushes) {
         auto brush = std::make_unique<Brush>();
         brush->stock = true;
@@ -118,10 +119,22 @@ Object* FindObject(HGDIOBJ handle)
     return it == table.objects.end() ? nullptr : it->second.get();
 }
 
-Bitmap* FindBitmap(HGDIOBJ handle) { return FindAs<Bitmap>(handle, Kind::Bitmap); }
-Brush* FindBrush(HGDIOBJ handle) { return FindAs<Brush>(handle, Kind::Brush); }
-Font* FindFont(HGDIOBJ handle) { return FindAs<Font>(handle, Kind::Font); }
-Region* FindRegion(HGDIOBJ handle) { return FindAs<Region>(handle, Kind::Region); }
+Bitmap* FindBitmap(HGDIOBJ handle)
+{
+    return FindAs<Bitmap>(handle, Kind::Bitmap);
+}
+Brush* FindBrush(HGDIOBJ handle)
+{
+    return FindAs<Brush>(handle, Kind::Brush);
+}
+Font* FindFont(HGDIOBJ handle)
+{
+    return FindAs<Font>(handle, Kind::Font);
+}
+Region* FindRegion(HGDIOBJ handle)
+{
+    return FindAs<Region>(handle, Kind::Region);
+}
 
 HGDIOBJ HandleOf(const Object* object)
 {
@@ -144,11 +157,15 @@ void Deselect(HGDIOBJ handle)
     Object* object = FindObject(handle);
     if (!object) return;
     if (object->selections > 0) --object->selections;
-    if (object->kind == Kind::Bitmap && object->selections == 0) static_cast<Bitmap*>(object)->selectedInto = nullptr;
+    if (object->kind == Kind::Bitmap && object->selections == 0)
+        static_cast<Bitmap*>(object)->selectedInto = nullptr;
     if (object->selections == 0 && object->deletePending) DestroyObject(handle);
 }
 
-HBITMAP DefaultBitmap() { return Stocked().defaultBitmap; }
+HBITMAP DefaultBitmap()
+{
+    return Stocked().defaultBitmap;
+}
 
 int RegionType(const pixman_region32_t& region)
 {
@@ -178,10 +195,17 @@ HGDIOBJ WINAPI SelectObject(HDC dcHandle, HGDIOBJ handle)
     }
     HGDIOBJ* slot = nullptr;
     switch (object->kind) {
-    case Kind::Region: return reinterpret_cast<HGDIOBJ>(static_cast<intptr_t>(SelectClipRgn(dcHandle, handle)));
-    case Kind::Brush: slot = &dc->state.brush; break;
-    case Kind::Pen: slot = &dc->state.pen; break;
-    case Kind::Font: slot = &dc->state.font; break;
+    case Kind::Region:
+        return reinterpret_cast<HGDIOBJ>(static_cast<intptr_t>(SelectClipRgn(dcHandle, handle)));
+    case Kind::Brush:
+        slot = &dc->state.brush;
+        break;
+    case Kind::Pen:
+        slot = &dc->state.pen;
+        break;
+    case Kind::Font:
+        slot = &dc->state.font;
+        break;
     case Kind::Bitmap: {
         auto* bitmap = static_cast<Bitmap*>(object);
         // A bitmap lives in one memory device context at a time, and never in a window's.
@@ -238,7 +262,8 @@ int WINAPI GetObjectA(HGDIOBJ handle, int size, LPVOID buffer)
             section.dsBmih.biPlanes = 1;
             section.dsBmih.biBitCount = 32;
             section.dsBmih.biCompression = BI_RGB;
-            section.dsBmih.biSizeImage = static_cast<DWORD>(bitmap->width) * 4u * static_cast<DWORD>(bitmap->height);
+            section.dsBmih.biSizeImage =
+                static_cast<DWORD>(bitmap->width) * 4u * static_cast<DWORD>(bitmap->height);
             std::memcpy(buffer, &section, sizeof section);
             return sizeof(DIBSECTION);
         }
@@ -262,7 +287,8 @@ int WINAPI GetObjectA(HGDIOBJ handle, int size, LPVOID buffer)
         return sizeof(LOGBRUSH);
     }
     case Kind::Pen:
-    case Kind::Region: return 0;
+    case Kind::Region:
+        return 0;
     }
     return 0;
 }
@@ -280,11 +306,16 @@ DWORD WINAPI GetObjectType(HGDIOBJ handle)
     Object* object = FindObject(handle);
     if (!object) return 0;
     switch (object->kind) {
-    case Kind::Bitmap: return OBJ_BITMAP;
-    case Kind::Brush: return OBJ_BRUSH;
-    case Kind::Pen: return OBJ_PEN;
-    case Kind::Font: return OBJ_FONT;
-    case Kind::Region: return OBJ_REGION;
+    case Kind::Bitmap:
+        return OBJ_BITMAP;
+    case Kind::Brush:
+        return OBJ_BRUSH;
+    case Kind::Pen:
+        return OBJ_PEN;
+    case Kind::Font:
+        return OBJ_FONT;
+    case Kind::Region:
+        return OBJ_REGION;
     }
     return 0;
 }
@@ -294,11 +325,16 @@ HGDIOBJ WINAPI GetCurrentObject(HDC dcHandle, UINT type)
     DeviceContext* dc = FindDC(dcHandle);
     if (!dc) return nullptr;
     switch (type) {
-    case OBJ_BRUSH: return dc->state.brush;
-    case OBJ_PEN: return dc->state.pen;
-    case OBJ_FONT: return dc->state.font;
-    case OBJ_BITMAP: return dc->bitmap;
-    default: return nullptr;
+    case OBJ_BRUSH:
+        return dc->state.brush;
+    case OBJ_PEN:
+        return dc->state.pen;
+    case OBJ_FONT:
+        return dc->state.font;
+    case OBJ_BITMAP:
+        return dc->bitmap;
+    default:
+        return nullptr;
     }
 }
 

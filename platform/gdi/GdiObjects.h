@@ -44,8 +44,8 @@ struct Bitmap final : Object {
     {
         if (storage.empty()) return Canvas{};
         if (bottomUp)
-            return Canvas{storage.data() + static_cast<ptrdiff_t>(height - 1) * width, -static_cast<ptrdiff_t>(width),
-                          width, height};
+            return Canvas{storage.data() + static_cast<ptrdiff_t>(height - 1) * width,
+                          -static_cast<ptrdiff_t>(width), width, height};
         return Canvas{storage.data(), width, width, height};
     }
 };

@@ -10,7 +10,10 @@ namespace {
 
 // Keeps coordinates where pixman's 32-bit boxes and their widths stay exact.
 constexpr int kLimit = 1 << 27;
-int Limit(int v) { return std::clamp(v, -kLimit, kLimit); }
+int Limit(int v)
+{
+    return std::clamp(v, -kLimit, kLimit);
+}
 
 void SetRect(pixman_region32_t& region, int left, int top, int right, int bottom)
 {
@@ -60,9 +63,15 @@ int WINAPI CombineRgn(HRGN destinationHandle, HRGN aHandle, HRGN bHandle, int mo
     Region* b = FindRegion(bHandle);
     if (!b) return ERROR;
     switch (mode) {
-    case RGN_AND: pixman_region32_intersect(&destination->region, &a->region, &b->region); break;
-    case RGN_OR: pixman_region32_union(&destination->region, &a->region, &b->region); break;
-    case RGN_DIFF: pixman_region32_subtract(&destination->region, &a->region, &b->region); break;
+    case RGN_AND:
+        pixman_region32_intersect(&destination->region, &a->region, &b->region);
+        break;
+    case RGN_OR:
+        pixman_region32_union(&destination->region, &a->region, &b->region);
+        break;
+    case RGN_DIFF:
+        pixman_region32_subtract(&destination->region, &a->region, &b->region);
+        break;
     case RGN_XOR: {
         // (a - b) united with (b - a); the parts are made first because destination may be a or b.
         pixman_region32_t aOnly, bOnly;
@@ -75,7 +84,8 @@ int WINAPI CombineRgn(HRGN destinationHandle, HRGN aHandle, HRGN bHandle, int mo
         pixman_region32_fini(&bOnly);
         break;
     }
-    default: return ERROR;
+    default:
+        return ERROR;
     }
     return RegionType(destination->region);
 }

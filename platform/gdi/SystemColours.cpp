@@ -59,7 +59,10 @@ bool SystemColourOfBrush(HBRUSH brush, COLORREF& colour)
 
 using namespace platform::gdi;
 
-DWORD WINAPI GetSysColor(int index) { return index >= 0 && index < kColourCount ? kColours[index] : 0; }
+DWORD WINAPI GetSysColor(int index)
+{
+    return index >= 0 && index < kColourCount ? kColours[index] : 0;
+}
 
 HBRUSH WINAPI GetSysColorBrush(int index)
 {

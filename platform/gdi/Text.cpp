@@ -37,7 +37,8 @@ size_t Length(const wchar_t* text, int count)
     if (!text) return 0;
     if (count >= 0) return static_cast<size_t>(count);
     size_t n = 0;
-    while (text[n]) ++n;
+    while (text[n])
+        ++n;
     return n;
 }
 
@@ -75,8 +76,9 @@ void DrawRun(DeviceContext& dc, FontFace& face, int x, int top, const wchar_t* t
         face.Draw(canvas, cx, cy + m.ascent, text, count, pixel,
                   [&](int px, int py) { return px >= box.x1 && px < box.x2 && py >= box.y1 && py < box.y2; });
     else
-        face.Draw(canvas, cx, cy + m.ascent, text, count, pixel,
-                  [&](int px, int py) { return pixman_region32_contains_point(&clip, px, py, nullptr) != 0; });
+        face.Draw(canvas, cx, cy + m.ascent, text, count, pixel, [&](int px, int py) {
+            return pixman_region32_contains_point(&clip, px, py, nullptr) != 0;
+        });
     pixman_region32_fini(&clip);
     target.MarkDrawn();
 }
@@ -138,7 +140,8 @@ std::vector<Line> BreakLines(FontFace& face, std::wstring text, UINT format, int
     if (!(format & DT_NOPREFIX)) text = StripPrefixes(text);
     if (format & DT_EXPANDTABS) {
         std::wstring expanded;
-        for (wchar_t c : text) expanded += c == L'\t' ? std::wstring(8, L' ') : std::wstring(1, c);
+        for (wchar_t c : text)
+            expanded += c == L'\t' ? std::wstring(8, L' ') : std::wstring(1, c);
         text = expanded;
     }
     std::vector<std::wstring> paragraphs;
@@ -173,7 +176,8 @@ std::vector<Line> BreakLines(FontFace& face, std::wstring text, UINT format, int
             while (end < paragraph.size()) {
                 size_t wordEnd = paragraph.find(L' ', end);
                 if (wordEnd == std::wstring::npos) wordEnd = paragraph.size();
-                if (face.TextWidth(paragraph.data() + start, wordEnd - start) > maxWidth && lastBreak != std::wstring::npos)
+                if (face.TextWidth(paragraph.data() + start, wordEnd - start) > maxWidth &&
+                    lastBreak != std::wstring::npos)
                     break;
                 lastBreak = wordEnd;
                 end = wordEnd < paragraph.size() ? wordEnd + 1 : wordEnd;
@@ -183,7 +187,8 @@ std::vector<Line> BreakLines(FontFace& face, std::wstring text, UINT format, int
             lines.push_back(Line{line, face.TextWidth(line.data(), line.size())});
             if (lineEnd >= paragraph.size()) break;
             start = lineEnd;
-            while (start < paragraph.size() && paragraph[start] == L' ') ++start;
+            while (start < paragraph.size() && paragraph[start] == L' ')
+                ++start;
             if (start >= paragraph.size()) break;
         }
     }
@@ -204,7 +209,8 @@ int DrawTextImpl(HDC handle, const std::wstring& text, LPRECT rect, UINT format)
 
     if (format & DT_CALCRECT) {
         int widest = 0;
-        for (const Line& line : lines) widest = std::max(widest, line.width);
+        for (const Line& line : lines)
+            widest = std::max(widest, line.width);
         rect->right = rect->left + widest;
         rect->bottom = rect->top + totalHeight;
         return totalHeight;
@@ -218,8 +224,9 @@ int DrawTextImpl(HDC handle, const std::wstring& text, LPRECT rect, UINT format)
     }
     pixman_region32_t clip;
     if (!(format & DT_NOCLIP))
-        pixman_region32_init_rect(&clip, rect->left, rect->top, static_cast<unsigned>(std::max(0, rectWidth)),
-                                  static_cast<unsigned>(std::max(0L, static_cast<long>(rect->bottom - rect->top))));
+        pixman_region32_init_rect(
+            &clip, rect->left, rect->top, static_cast<unsigned>(std::max(0, rectWidth)),
+            static_cast<unsigned>(std::max(0L, static_cast<long>(rect->bottom - rect->top))));
     const bool opaque = dc->state.backgroundMode == OPAQUE;
     int y = top;
     for (const Line& line : lines) {
@@ -256,8 +263,8 @@ HFONT WINAPI CreateFontIndirectA(const LOGFONTA* logFont)
 }
 
 HFONT WINAPI CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
-                         DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
-                         DWORD quality, DWORD pitchAndFamily, LPCSTR faceName)
+                         DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
+                         DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, LPCSTR faceName)
 {
     LOGFONTA font{};
     font.lfHeight = height;

@@ -126,10 +126,11 @@ typedef struct tagCREATESTRUCTA {
 // created visible.
 HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                             int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
-inline HWND CreateWindowA(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height,
-                          HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
+inline HWND CreateWindowA(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                          int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
 {
-    return CreateWindowExA(0, className, windowName, style, x, y, width, height, parent, menu, instance, param);
+    return CreateWindowExA(0, className, windowName, style, x, y, width, height, parent, menu, instance,
+                           param);
 }
 // Sends WM_DESTROY to the window and then to its children (parents first), WM_NCDESTROY last to each.
 BOOL WINAPI DestroyWindow(HWND window);

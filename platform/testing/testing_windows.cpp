@@ -24,7 +24,8 @@ video::HeadlessVideo& Headless()
 {
     video::HeadlessVideo* headless = video::ActiveHeadless();
     if (!headless) {
-        std::fputs("platform::testing: the headless backend is not in use (call UseHeadlessDisplay first)\n", stderr);
+        std::fputs("platform::testing: the headless backend is not in use (call UseHeadlessDisplay first)\n",
+                   stderr);
         std::abort();
     }
     return *headless;
@@ -47,11 +48,16 @@ int KeyOf(char32_t c)
     if (c >= 'a' && c <= 'z') return static_cast<int>(c - 'a' + 'A');
     if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return static_cast<int>(c);
     switch (c) {
-    case ' ': return VK_SPACE;
-    case '.': return VK_OEM_PERIOD;
-    case ',': return VK_OEM_COMMA;
-    case '-': return VK_OEM_MINUS;
-    default: return 0xE5; // VK_PROCESSKEY: typed through an input method
+    case ' ':
+        return VK_SPACE;
+    case '.':
+        return VK_OEM_PERIOD;
+    case ',':
+        return VK_OEM_COMMA;
+    case '-':
+        return VK_OEM_MINUS;
+    default:
+        return 0xE5; // VK_PROCESSKEY: typed through an input method
     }
 }
 
@@ -61,7 +67,8 @@ char32_t NextCharacter(const std::string& text, size_t& i)
     int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
     if (extra < 0) return 0xFFFD;
     char32_t value = extra == 0 ? c : c & (0x3F >> extra);
-    for (int k = 0; k < extra && i < text.size(); ++k) value = (value << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
+    for (int k = 0; k < extra && i < text.size(); ++k)
+        value = (value << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
     return value;
 }
 
@@ -81,9 +88,18 @@ void SetDisplayBitsPerPixel(int bitsPerPixel)
     Headless().SetDisplay(mode);
 }
 
-void MouseMove(int x, int y) { Inject(video::InputEvent::Type::MouseMove, x, y); }
-void MouseDown(int x, int y, Button button) { Inject(video::InputEvent::Type::ButtonDown, x, y, button); }
-void MouseUp(int x, int y, Button button) { Inject(video::InputEvent::Type::ButtonUp, x, y, button); }
+void MouseMove(int x, int y)
+{
+    Inject(video::InputEvent::Type::MouseMove, x, y);
+}
+void MouseDown(int x, int y, Button button)
+{
+    Inject(video::InputEvent::Type::ButtonDown, x, y, button);
+}
+void MouseUp(int x, int y, Button button)
+{
+    Inject(video::InputEvent::Type::ButtonUp, x, y, button);
+}
 
 void Click(int x, int y, Button button)
 {
@@ -171,7 +187,10 @@ int RunFor(uint32_t milliseconds, uint32_t stepMs)
     return handled;
 }
 
-void SetIdleHook(std::function<void()> hook) { user::SetIdleHook(std::move(hook)); }
+void SetIdleHook(std::function<void()> hook)
+{
+    user::SetIdleHook(std::move(hook));
+}
 
 std::vector<uint32_t> ReadWindowPixels(HWND handle, int* widthOut, int* heightOut)
 {
@@ -184,7 +203,8 @@ std::vector<uint32_t> ReadWindowPixels(HWND handle, int* widthOut, int* heightOu
     const POINT origin = WindowOriginInTopLevel(*window);
     const RECT client = ClientInWindow(*window);
     const int width = client.right - client.left, height = client.bottom - client.top;
-    std::vector<uint32_t> pixels(static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0)), 0);
+    std::vector<uint32_t> pixels(
+        static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0)), 0);
     const gdi::PixelBuffer& surface = *top->surface;
     RECT caret{0, 0, 0, 0};
     CaretRectIn(*top, caret);
@@ -196,7 +216,8 @@ std::vector<uint32_t> ReadWindowPixels(HWND handle, int* widthOut, int* heightOu
             if (top->hasRegion && !pixman_region32_contains_point(&top->region, sx, sy, nullptr)) continue;
             uint32_t pixel = surface.pixels[static_cast<size_t>(sy) * surface.width + sx] & 0xFFFFFF;
             const int cx = sx - topClient.left, cy = sy - topClient.top;
-            if (cx >= caret.left && cx < caret.right && cy >= caret.top && cy < caret.bottom) pixel ^= 0xFFFFFF;
+            if (cx >= caret.left && cx < caret.right && cy >= caret.top && cy < caret.bottom)
+                pixel ^= 0xFFFFFF;
             pixels[static_cast<size_t>(y) * width + x] = pixel;
         }
     if (widthOut) *widthOut = width;
@@ -226,8 +247,9 @@ bool WritePng(FILE* file, png_bytep* rows, int width, int height)
         return false;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     png_write_image(png, rows);
     png_write_end(png, nullptr);
@@ -249,7 +271,8 @@ bool SaveWindowPng(HWND window, const std::string& path)
         rgb[i * 3 + 2] = static_cast<png_byte>(pixels[i]);
     }
     std::vector<png_bytep> rows(static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y) rows[static_cast<size_t>(y)] = rgb.data() + static_cast<size_t>(y) * width * 3;
+    for (int y = 0; y < height; ++y)
+        rows[static_cast<size_t>(y)] = rgb.data() + static_cast<size_t>(y) * width * 3;
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
     const bool ok = WritePng(file, rows.data(), width, height);
@@ -279,7 +302,10 @@ bool ShownFullscreen(HWND handle)
     return native && native->fullscreen;
 }
 
-bool PointerVisible() { return Headless().CursorVisible(); }
+bool PointerVisible()
+{
+    return Headless().CursorVisible();
+}
 
 std::vector<MessageBoxRecord> TakeMessageBoxes()
 {

@@ -26,7 +26,8 @@ void CaretRectIn(const Window& top, RECT& rect)
     if (rect.left < left) rect.left = left;
     if (rect.top < upper) rect.top = upper;
     if (rect.right > left + (client.right - client.left)) rect.right = left + (client.right - client.left);
-    if (rect.bottom > upper + (client.bottom - client.top)) rect.bottom = upper + (client.bottom - client.top);
+    if (rect.bottom > upper + (client.bottom - client.top))
+        rect.bottom = upper + (client.bottom - client.top);
     if (rect.right < rect.left || rect.bottom < rect.top) rect = RECT{0, 0, 0, 0};
 }
 
@@ -100,4 +101,7 @@ BOOL WINAPI GetCaretPos(LPPOINT point)
     return TRUE;
 }
 
-UINT WINAPI GetCaretBlinkTime() { return 530; }
+UINT WINAPI GetCaretBlinkTime()
+{
+    return 530;
+}

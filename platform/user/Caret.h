@@ -15,7 +15,8 @@ struct CaretState {
 };
 
 CaretState& Caret();
-// The caret's rectangle in the top-level window's client coordinates when it shows in that window; else empty.
+// The caret's rectangle in the top-level window's client coordinates when it shows in that window; else
+// empty.
 void CaretRectIn(const Window& topLevel, RECT& rect);
 // Whether the caret moved, appeared or vanished since the last call.
 bool CaretTakeChanged();

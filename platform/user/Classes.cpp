@@ -40,7 +40,8 @@ void AddSystemClasses()
         windowClass->style = s.style;
         windowClass->procedure = DefWindowProcA;
         windowClass->cursor = LoadCursorA(nullptr, s.cursor);
-        windowClass->background = s.brush ? reinterpret_cast<HBRUSH>(static_cast<intptr_t>(s.brush)) : nullptr;
+        windowClass->background =
+            s.brush ? reinterpret_cast<HBRUSH>(static_cast<intptr_t>(s.brush)) : nullptr;
         windowClass->system = true;
         Classes().push_back(windowClass);
     }
@@ -56,9 +57,9 @@ std::vector<std::shared_ptr<WindowClass>>& AllClasses()
     return Classes();
 }
 
-// Classes registered by one module are private to it; a window class name is looked up for the instance given,
-// then among the system classes. (The whole program is one module here, so any instance also finds the classes
-// of the others, as Windows does for the classes of the executable.)
+// Classes registered by one module are private to it; a window class name is looked up for the instance
+// given, then among the system classes. (The whole program is one module here, so any instance also finds the
+// classes of the others, as Windows does for the classes of the executable.)
 std::shared_ptr<WindowClass> Lookup(const char* name, HINSTANCE instance, bool systemToo)
 {
     if (!name) return nullptr;
@@ -104,7 +105,10 @@ ATOM Register(const WNDCLASSEXA& wc)
 
 } // namespace
 
-std::shared_ptr<WindowClass> FindClass(const char* name, HINSTANCE instance) { return Lookup(name, instance, true); }
+std::shared_ptr<WindowClass> FindClass(const char* name, HINSTANCE instance)
+{
+    return Lookup(name, instance, true);
+}
 
 } // namespace platform::user
 

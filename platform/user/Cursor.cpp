@@ -18,7 +18,7 @@ struct SystemCursor {
 };
 
 // The cursor handles are the addresses of these entries.
-const SystemCursor kCursors[] = {{32512, "arrow"}, {32513, "ibeam"},   {32514, "wait"}, {32515, "cross"},
+const SystemCursor kCursors[] = {{32512, "arrow"},   {32513, "ibeam"}, {32514, "wait"}, {32515, "cross"},
                                  {32646, "sizeall"}, {32648, "no"},    {32649, "hand"}};
 
 struct IconEntry {
@@ -94,8 +94,14 @@ HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name)
     return reinterpret_cast<HICON>(icons.back().get());
 }
 
-BOOL WINAPI DestroyIcon(HICON) { return TRUE; }
-BOOL WINAPI DestroyCursor(HCURSOR) { return TRUE; }
+BOOL WINAPI DestroyIcon(HICON)
+{
+    return TRUE;
+}
+BOOL WINAPI DestroyCursor(HCURSOR)
+{
+    return TRUE;
+}
 
 HCURSOR WINAPI SetCursor(HCURSOR cursor)
 {
@@ -108,7 +114,10 @@ HCURSOR WINAPI SetCursor(HCURSOR cursor)
     return previous;
 }
 
-HCURSOR WINAPI GetCursor() { return Cursor().current; }
+HCURSOR WINAPI GetCursor()
+{
+    return Cursor().current;
+}
 
 int WINAPI ShowCursor(BOOL show)
 {

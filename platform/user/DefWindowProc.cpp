@@ -57,15 +57,20 @@ LRESULT WINAPI DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM l
         SetTitle(*window, create ? create->lpszName : nullptr);
         return TRUE;
     }
-    case WM_CLOSE: DestroyWindow(handle); return 0;
+    case WM_CLOSE:
+        DestroyWindow(handle);
+        return 0;
     case WM_PAINT: {
         PAINTSTRUCT paint;
         BeginPaint(handle, &paint);
         EndPaint(handle, &paint);
         return 0;
     }
-    case WM_ERASEBKGND: return EraseBackground(*window, reinterpret_cast<HDC>(wParam));
-    case WM_SETTEXT: SetTitle(*window, reinterpret_cast<const char*>(lParam)); return TRUE;
+    case WM_ERASEBKGND:
+        return EraseBackground(*window, reinterpret_cast<HDC>(wParam));
+    case WM_SETTEXT:
+        SetTitle(*window, reinterpret_cast<const char*>(lParam));
+        return TRUE;
     case WM_GETTEXT: {
         auto* out = reinterpret_cast<char*>(lParam);
         if (!out || wParam == 0) return 0;
@@ -74,7 +79,8 @@ LRESULT WINAPI DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM l
         out[count] = 0;
         return static_cast<LRESULT>(count);
     }
-    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(window->title.size());
+    case WM_GETTEXTLENGTH:
+        return static_cast<LRESULT>(window->title.size());
     case WM_NCHITTEST:
         return HitTest(*window, POINT{static_cast<short>(LOWORD(static_cast<DWORD_PTR>(lParam))),
                                       static_cast<short>(HIWORD(static_cast<DWORD_PTR>(lParam)))});
@@ -104,11 +110,20 @@ LRESULT WINAPI DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM l
         return 0;
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
-        case SC_MOVE: BeginMoveTracking(handle); return 0;
-        case SC_CLOSE: SendMessageA(handle, WM_CLOSE, 0, 0); return 0;
-        case SC_MINIMIZE: ShowWindow(handle, SW_MINIMIZE); return 0;
-        case SC_RESTORE: ShowWindow(handle, SW_RESTORE); return 0;
-        default: return 0;
+        case SC_MOVE:
+            BeginMoveTracking(handle);
+            return 0;
+        case SC_CLOSE:
+            SendMessageA(handle, WM_CLOSE, 0, 0);
+            return 0;
+        case SC_MINIMIZE:
+            ShowWindow(handle, SW_MINIMIZE);
+            return 0;
+        case SC_RESTORE:
+            ShowWindow(handle, SW_RESTORE);
+            return 0;
+        default:
+            return 0;
         }
     case WM_SYSKEYDOWN:
         // Alt+F4 closes the window, as the system menu would.
@@ -136,9 +151,12 @@ LRESULT WINAPI DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM l
         HDC dc = reinterpret_cast<HDC>(wParam);
         SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
         SetBkColor(dc, GetSysColor(message == WM_CTLCOLOREDIT ? COLOR_WINDOW : COLOR_BTNFACE));
-        return reinterpret_cast<LRESULT>(GetSysColorBrush(message == WM_CTLCOLOREDIT ? COLOR_WINDOW : COLOR_BTNFACE));
+        return reinterpret_cast<LRESULT>(
+            GetSysColorBrush(message == WM_CTLCOLOREDIT ? COLOR_WINDOW : COLOR_BTNFACE));
     }
-    case WM_NCACTIVATE: return TRUE;
-    default: return 0;
+    case WM_NCACTIVATE:
+        return TRUE;
+    default:
+        return 0;
     }
 }

@@ -27,7 +27,7 @@ struct FileDialogRequest {
     std::string folder;                // the start folder, as given (current directory when none)
     std::vector<std::string> patterns; // of the chosen filter, e.g. {"*.boz"}
     std::string initialName;
-    std::vector<std::string> files;    // what the dialog lists: files of the folder matching the patterns
+    std::vector<std::string> files; // what the dialog lists: files of the folder matching the patterns
 };
 
 // A handler answers the open and save dialogs instead of the dialog window: a name (relative to the start

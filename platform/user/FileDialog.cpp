@@ -50,14 +50,17 @@ std::vector<std::string> Patterns(const char* filter, DWORD index)
     if (!filter) return {"*.*"};
     // Pairs of zero-terminated strings, the list ended by an empty one.
     std::vector<std::string> items;
-    for (const char* p = filter; *p; p += std::strlen(p) + 1) items.emplace_back(p);
+    for (const char* p = filter; *p; p += std::strlen(p) + 1)
+        items.emplace_back(p);
     const size_t pair = index >= 1 ? index - 1 : 0;
-    if (pair * 2 + 1 >= items.size()) return items.size() >= 2 ? std::vector<std::string>{items[1]} : std::vector<std::string>{"*.*"};
+    if (pair * 2 + 1 >= items.size())
+        return items.size() >= 2 ? std::vector<std::string>{items[1]} : std::vector<std::string>{"*.*"};
     const std::string& list = items[pair * 2 + 1];
     size_t start = 0;
     while (start <= list.size()) {
         const size_t end = list.find(';', start);
-        const std::string one = list.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::string one =
+            list.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (!one.empty()) patterns.push_back(one);
         if (end == std::string::npos) break;
         start = end + 1;
@@ -66,7 +69,10 @@ std::vector<std::string> Patterns(const char* filter, DWORD index)
     return patterns;
 }
 
-bool EndsWithSeparator(const std::string& s) { return !s.empty() && (s.back() == '\\' || s.back() == '/'); }
+bool EndsWithSeparator(const std::string& s)
+{
+    return !s.empty() && (s.back() == '\\' || s.back() == '/');
+}
 
 std::string Join(const std::string& folder, const std::string& name)
 {
@@ -92,17 +98,21 @@ std::vector<std::string> ListFiles(const std::string& folder, const std::vector<
         } while (FindNextFileA(search, &found));
         FindClose(search);
     }
-    std::sort(files.begin(), files.end(),
-              [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
+    std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {
+        return strcasecmp(a.c_str(), b.c_str()) < 0;
+    });
     files.erase(std::unique(files.begin(), files.end(),
-                            [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }),
+                            [](const std::string& a, const std::string& b) {
+                                return strcasecmp(a.c_str(), b.c_str()) == 0;
+                            }),
                 files.end());
     return files;
 }
 
 bool FileExists(const std::string& path)
 {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file =
+        CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     CloseHandle(file);
     return true;
@@ -123,7 +133,10 @@ void DrawButton(HDC dc, const RECT& r, const char* label)
     DrawTextA(dc, label, -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
-int VisibleRows() { return (kList.bottom - kList.top - 4) / kRowHeight; }
+int VisibleRows()
+{
+    return (kList.bottom - kList.top - 4) / kRowHeight;
+}
 
 void Paint(HWND window, DialogState& state)
 {
@@ -135,7 +148,8 @@ void Paint(HWND window, DialogState& state)
     HGDIOBJ previousFont = SelectObject(dc, state.font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-    const std::string folder = "Folder: " + (state.request->folder.empty() ? std::string(".") : state.request->folder);
+    const std::string folder =
+        "Folder: " + (state.request->folder.empty() ? std::string(".") : state.request->folder);
     TextOutA(dc, kList.left, 8, folder.c_str(), static_cast<int>(folder.size()));
 
     DrawFrame(dc, kList, RGB(255, 255, 255));
@@ -143,7 +157,8 @@ void Paint(HWND window, DialogState& state)
     for (int row = 0; row < VisibleRows(); ++row) {
         const int index = state.firstRow + row;
         if (index >= static_cast<int>(files.size())) break;
-        RECT line{kList.left + 2, kList.top + 2 + row * kRowHeight, kList.right - 2, kList.top + 2 + (row + 1) * kRowHeight};
+        RECT line{kList.left + 2, kList.top + 2 + row * kRowHeight, kList.right - 2,
+                  kList.top + 2 + (row + 1) * kRowHeight};
         if (index == state.selected) {
             FillRect(dc, &line, GetSysColorBrush(COLOR_HIGHLIGHT));
             SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
@@ -151,7 +166,8 @@ void Paint(HWND window, DialogState& state)
             SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
         }
         RECT text{line.left + 4, line.top, line.right, line.bottom};
-        DrawTextA(dc, files[static_cast<size_t>(index)].c_str(), -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        DrawTextA(dc, files[static_cast<size_t>(index)].c_str(), -1, &text,
+                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
     TextOutA(dc, kList.left, kName.top + 3, "File name:", 10);
@@ -196,7 +212,10 @@ void Choose(HWND window, DialogState& state)
     state.chosen = true;
 }
 
-bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+bool Inside(const RECT& r, int x, int y)
+{
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
 
 LRESULT CALLBACK DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -209,14 +228,19 @@ LRESULT CALLBACK DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     const int x = static_cast<short>(LOWORD(static_cast<DWORD_PTR>(lParam)));
     const int y = static_cast<short>(HIWORD(static_cast<DWORD_PTR>(lParam)));
     switch (message) {
-    case WM_PAINT: Paint(window, *state); return 0;
-    case WM_ERASEBKGND: return 1;
+    case WM_PAINT:
+        Paint(window, *state);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
     case WM_SETFOCUS:
         CreateCaret(window, nullptr, 1, kName.bottom - kName.top - 6);
         ShowCaret(window);
         InvalidateRect(window, nullptr, FALSE);
         return 0;
-    case WM_KILLFOCUS: DestroyCaret(); return 0;
+    case WM_KILLFOCUS:
+        DestroyCaret();
+        return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
         if (Inside(kList, x, y)) {
@@ -240,11 +264,20 @@ LRESULT CALLBACK DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     }
     case WM_KEYDOWN:
         switch (wParam) {
-        case VK_UP: Select(window, *state, state->selected - 1); break;
-        case VK_DOWN: Select(window, *state, state->selected + 1); break;
-        case VK_RETURN: Choose(window, *state); break;
-        case VK_ESCAPE: state->done = true; break;
-        default: break;
+        case VK_UP:
+            Select(window, *state, state->selected - 1);
+            break;
+        case VK_DOWN:
+            Select(window, *state, state->selected + 1);
+            break;
+        case VK_RETURN:
+            Choose(window, *state);
+            break;
+        case VK_ESCAPE:
+            state->done = true;
+            break;
+        default:
+            break;
         }
         return 0;
     case WM_CHAR: {
@@ -260,8 +293,11 @@ LRESULT CALLBACK DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         InvalidateRect(window, nullptr, FALSE);
         return 0;
     }
-    case WM_CLOSE: state->done = true; return 0;
-    default: return DefWindowProcA(window, message, wParam, lParam);
+    case WM_CLOSE:
+        state->done = true;
+        return 0;
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
     }
 }
 
@@ -298,8 +334,8 @@ bool RunDialog(HWND owner, const FileDialogRequest& request, DWORD flags, std::s
     const HWND ownerHandle = ownerTop ? ownerTop->handle : nullptr;
     const bool ownerWasEnabled = ownerHandle && IsWindowEnabled(ownerHandle);
     if (ownerWasEnabled) EnableWindow(ownerHandle, FALSE);
-    HWND dialog = CreateWindowExA(WS_EX_DLGMODALFRAME, kClassName, request.title.c_str(), style, x, y, width, height,
-                                  ownerHandle, nullptr, nullptr, &state);
+    HWND dialog = CreateWindowExA(WS_EX_DLGMODALFRAME, kClassName, request.title.c_str(), style, x, y, width,
+                                  height, ownerHandle, nullptr, nullptr, &state);
     if (dialog) {
         ShowWindow(dialog, SW_SHOW);
         SetFocus(dialog);
@@ -327,7 +363,8 @@ bool RunDialog(HWND owner, const FileDialogRequest& request, DWORD flags, std::s
 BOOL FileDialog(LPOPENFILENAMEA dialog, bool save)
 {
     LastError() = 0;
-    if (!dialog || dialog->lStructSize != sizeof(OPENFILENAMEA) || !dialog->lpstrFile || dialog->nMaxFile == 0) {
+    if (!dialog || dialog->lStructSize != sizeof(OPENFILENAMEA) || !dialog->lpstrFile ||
+        dialog->nMaxFile == 0) {
         LastError() = CDERR_STRUCTSIZE;
         return FALSE;
     }
@@ -365,7 +402,8 @@ BOOL FileDialog(LPOPENFILENAMEA dialog, bool save)
     std::memcpy(dialog->lpstrFile, path.c_str(), path.size() + 1);
     dialog->nFileOffset = static_cast<WORD>(nameStart);
     const size_t lastDot = path.rfind('.');
-    dialog->nFileExtension = lastDot != std::string::npos && lastDot >= nameStart ? static_cast<WORD>(lastDot + 1) : 0;
+    dialog->nFileExtension =
+        lastDot != std::string::npos && lastDot >= nameStart ? static_cast<WORD>(lastDot + 1) : 0;
     if (dialog->lpstrFileTitle && dialog->nMaxFileTitle > 0) {
         const std::string title = path.substr(nameStart);
         const size_t count = std::min<size_t>(title.size(), dialog->nMaxFileTitle - 1);
@@ -387,6 +425,15 @@ void SetFileDialogHandler(std::function<std::optional<std::string>(const FileDia
 using namespace platform;
 using namespace platform::user;
 
-BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA dialog) { return FileDialog(dialog, false); }
-BOOL WINAPI GetSaveFileNameA(LPOPENFILENAMEA dialog) { return FileDialog(dialog, true); }
-DWORD WINAPI CommDlgExtendedError() { return LastError(); }
+BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA dialog)
+{
+    return FileDialog(dialog, false);
+}
+BOOL WINAPI GetSaveFileNameA(LPOPENFILENAMEA dialog)
+{
+    return FileDialog(dialog, true);
+}
+DWORD WINAPI CommDlgExtendedError()
+{
+    return LastError();
+}

@@ -11,8 +11,8 @@ namespace {
 
 constexpr int kCaptionHeight = 19; // SM_CYCAPTION
 constexpr int kSmallCaptionHeight = 15;
-constexpr int kMenuHeight = 19;    // SM_CYMENU
-constexpr int kEdge = 2;           // SM_CXEDGE
+constexpr int kMenuHeight = 19; // SM_CYMENU
+constexpr int kEdge = 2;        // SM_CXEDGE
 
 // The frame widths from the styles, the way Windows sizes its non-client area.
 void Adjust(RECT& rect, DWORD style, bool menu, DWORD exStyle)
@@ -109,7 +109,8 @@ RECT WindowRectOnScreen(const Window& window)
     const Window* top = TopLevelOf(const_cast<Window*>(&window));
     const int left = (top ? top->rect.left : 0) + origin.x;
     const int topY = (top ? top->rect.top : 0) + origin.y;
-    return RECT{left, topY, left + (window.rect.right - window.rect.left), topY + (window.rect.bottom - window.rect.top)};
+    return RECT{left, topY, left + (window.rect.right - window.rect.left),
+                topY + (window.rect.bottom - window.rect.top)};
 }
 
 POINT ClientOriginOnScreen(const Window& window)
@@ -137,7 +138,8 @@ HWND WindowAtPoint(HWND topLevelHandle, POINT screen, bool skipDisabled)
     } else {
         for (HWND handle : TopLevelWindows()) {
             Window* w = FindLocal(handle);
-            if (!w || !w->IsVisibleFlag() || (w->style & WS_MINIMIZE) || (w->exStyle & WS_EX_TRANSPARENT)) continue;
+            if (!w || !w->IsVisibleFlag() || (w->style & WS_MINIMIZE) || (w->exStyle & WS_EX_TRANSPARENT))
+                continue;
             if (!PointInWindow(*w, screen)) continue;
             top = w;
             break;
@@ -220,21 +222,28 @@ BOOL WINAPI AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyl
     return TRUE;
 }
 
-BOOL WINAPI AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu) { return AdjustWindowRectEx(rect, style, menu, 0); }
+BOOL WINAPI AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu)
+{
+    return AdjustWindowRectEx(rect, style, menu, 0);
+}
 
-HWND WINAPI WindowFromPoint(POINT point) { return WindowAtPoint(nullptr, point, true); }
+HWND WINAPI WindowFromPoint(POINT point)
+{
+    return WindowAtPoint(nullptr, point, true);
+}
 
 HWND WINAPI ChildWindowFromPoint(HWND parentHandle, POINT point)
 {
     Window* parent = FindLocal(parentHandle);
     if (!parent) return nullptr;
     const RECT client = ClientInWindow(*parent);
-    if (point.x < 0 || point.y < 0 || point.x >= client.right - client.left || point.y >= client.bottom - client.top)
+    if (point.x < 0 || point.y < 0 || point.x >= client.right - client.left ||
+        point.y >= client.bottom - client.top)
         return nullptr;
     for (HWND handle : parent->children) {
         Window* child = FindLocal(handle);
-        if (child && point.x >= child->rect.left && point.x < child->rect.right && point.y >= child->rect.top &&
-            point.y < child->rect.bottom)
+        if (child && point.x >= child->rect.left && point.x < child->rect.right &&
+            point.y >= child->rect.top && point.y < child->rect.bottom)
             return handle;
     }
     return parentHandle;
@@ -246,36 +255,55 @@ int WINAPI GetSystemMetrics(int index)
     switch (index) {
     case SM_CXSCREEN:
     case SM_CXVIRTUALSCREEN:
-    case SM_CXFULLSCREEN: return mode.width;
+    case SM_CXFULLSCREEN:
+        return mode.width;
     case SM_CYSCREEN:
-    case SM_CYVIRTUALSCREEN: return mode.height;
-    case SM_CYFULLSCREEN: return mode.height - kCaptionHeight;
+    case SM_CYVIRTUALSCREEN:
+        return mode.height;
+    case SM_CYFULLSCREEN:
+        return mode.height - kCaptionHeight;
     case SM_CXVSCROLL:
-    case SM_CYHSCROLL: return 16;
-    case SM_CYCAPTION: return kCaptionHeight;
+    case SM_CYHSCROLL:
+        return 16;
+    case SM_CYCAPTION:
+        return kCaptionHeight;
     case SM_CXBORDER:
-    case SM_CYBORDER: return 1;
+    case SM_CYBORDER:
+        return 1;
     case SM_CXDLGFRAME:
-    case SM_CYDLGFRAME: return 3;
+    case SM_CYDLGFRAME:
+        return 3;
     case SM_CXFRAME:
-    case SM_CYFRAME: return 4;
+    case SM_CYFRAME:
+        return 4;
     case SM_CXEDGE:
-    case SM_CYEDGE: return kEdge;
+    case SM_CYEDGE:
+        return kEdge;
     case SM_CXICON:
     case SM_CYICON:
     case SM_CXCURSOR:
-    case SM_CYCURSOR: return 32;
+    case SM_CYCURSOR:
+        return 32;
     case SM_CXSMICON:
-    case SM_CYSMICON: return 16;
-    case SM_CYMENU: return kMenuHeight;
-    case SM_MOUSEPRESENT: return 1;
-    case SM_SWAPBUTTON: return 0;
-    case SM_CXMIN: return 112;
-    case SM_CYMIN: return 27;
+    case SM_CYSMICON:
+        return 16;
+    case SM_CYMENU:
+        return kMenuHeight;
+    case SM_MOUSEPRESENT:
+        return 1;
+    case SM_SWAPBUTTON:
+        return 0;
+    case SM_CXMIN:
+        return 112;
+    case SM_CYMIN:
+        return 27;
     case SM_CXDOUBLECLK:
-    case SM_CYDOUBLECLK: return 4;
-    case SM_CMONITORS: return 1;
-    default: return 0;
+    case SM_CYDOUBLECLK:
+        return 4;
+    case SM_CMONITORS:
+        return 1;
+    default:
+        return 0;
     }
 }
 
@@ -308,8 +336,8 @@ int WINAPI SetWindowRgn(HWND handle, HRGN regionHandle, BOOL redraw)
             int count = 0;
             const pixman_box32_t* boxes = pixman_region32_rectangles(&window->region, &count);
             for (int i = 0; i < count; ++i)
-                rects.push_back(RECT{boxes[i].x1 - client.left, boxes[i].y1 - client.top, boxes[i].x2 - client.left,
-                                     boxes[i].y2 - client.top});
+                rects.push_back(RECT{boxes[i].x1 - client.left, boxes[i].y1 - client.top,
+                                     boxes[i].x2 - client.left, boxes[i].y2 - client.top});
         }
         Backend().SetShape(*window->native, rects.data(), rects.size());
     }
@@ -333,7 +361,10 @@ BOOL WINAPI SetRect(LPRECT rect, int left, int top, int right, int bottom)
     return TRUE;
 }
 
-BOOL WINAPI SetRectEmpty(LPRECT rect) { return SetRect(rect, 0, 0, 0, 0); }
+BOOL WINAPI SetRectEmpty(LPRECT rect)
+{
+    return SetRect(rect, 0, 0, 0, 0);
+}
 
 BOOL WINAPI CopyRect(LPRECT destination, const RECT* source)
 {
@@ -362,7 +393,10 @@ BOOL WINAPI InflateRect(LPRECT rect, int dx, int dy)
     return TRUE;
 }
 
-BOOL WINAPI IsRectEmpty(const RECT* rect) { return !rect || rect->right <= rect->left || rect->bottom <= rect->top; }
+BOOL WINAPI IsRectEmpty(const RECT* rect)
+{
+    return !rect || rect->right <= rect->left || rect->bottom <= rect->top;
+}
 
 BOOL WINAPI IntersectRect(LPRECT destination, const RECT* a, const RECT* b)
 {
@@ -385,8 +419,8 @@ BOOL WINAPI UnionRect(LPRECT destination, const RECT* a, const RECT* b)
     } else if (IsRectEmpty(b)) {
         *destination = *a;
     } else {
-        *destination = RECT{std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right),
-                            std::max(a->bottom, b->bottom)};
+        *destination = RECT{std::min(a->left, b->left), std::min(a->top, b->top),
+                            std::max(a->right, b->right), std::max(a->bottom, b->bottom)};
     }
     return !IsRectEmpty(destination);
 }
@@ -398,5 +432,6 @@ BOOL WINAPI EqualRect(const RECT* a, const RECT* b)
 
 BOOL WINAPI PtInRect(const RECT* rect, POINT point)
 {
-    return rect && point.x >= rect->left && point.x < rect->right && point.y >= rect->top && point.y < rect->bottom;
+    return rect && point.x >= rect->left && point.x < rect->right && point.y >= rect->top &&
+           point.y < rect->bottom;
 }

@@ -54,14 +54,20 @@ InputState& Input()
 int ButtonKey(video::MouseButton button)
 {
     switch (button) {
-    case video::MouseButton::Left: return VK_LBUTTON;
-    case video::MouseButton::Right: return VK_RBUTTON;
-    case video::MouseButton::Middle: return VK_MBUTTON;
+    case video::MouseButton::Left:
+        return VK_LBUTTON;
+    case video::MouseButton::Right:
+        return VK_RBUTTON;
+    case video::MouseButton::Middle:
+        return VK_MBUTTON;
     }
     return VK_LBUTTON;
 }
 
-bool Down(const BYTE* keys, int key) { return (keys[key] & 0x80) != 0; }
+bool Down(const BYTE* keys, int key)
+{
+    return (keys[key] & 0x80) != 0;
+}
 
 WPARAM MouseKeys(const BYTE* keys)
 {
@@ -74,7 +80,10 @@ WPARAM MouseKeys(const BYTE* keys)
     return flags;
 }
 
-LPARAM PointParam(int x, int y) { return static_cast<LPARAM>(MAKELONG(static_cast<WORD>(x), static_cast<WORD>(y))); }
+LPARAM PointParam(int x, int y)
+{
+    return static_cast<LPARAM>(MAKELONG(static_cast<WORD>(x), static_cast<WORD>(y)));
+}
 
 void SetKey(BYTE* keys, int key, bool down)
 {
@@ -110,20 +119,23 @@ void Enqueue(const InputEvent& e)
         if (Window* w = FindLocal(e.window); w && !w->IsChild()) PresentWindow(*w);
         return;
     case InputEvent::Type::FocusIn:
-        if (Window* w = FindLocal(e.window); w && !w->IsChild() && State().active != e.window && w->IsVisibleFlag() &&
-                                             !(w->style & WS_DISABLED))
+        if (Window* w = FindLocal(e.window); w && !w->IsChild() && State().active != e.window &&
+                                             w->IsVisibleFlag() && !(w->style & WS_DISABLED))
             ActivateWindow(e.window);
         return;
-    case InputEvent::Type::FocusOut: return;
+    case InputEvent::Type::FocusOut:
+        return;
     case InputEvent::Type::ButtonDown:
     case InputEvent::Type::ButtonUp:
         in.asyncDown[ButtonKey(e.button)] = e.type == InputEvent::Type::ButtonDown;
         break;
     case InputEvent::Type::KeyDown:
     case InputEvent::Type::KeyUp:
-        if (e.virtualKey > 0 && e.virtualKey < 256) in.asyncDown[e.virtualKey] = e.type == InputEvent::Type::KeyDown;
+        if (e.virtualKey > 0 && e.virtualKey < 256)
+            in.asyncDown[e.virtualKey] = e.type == InputEvent::Type::KeyDown;
         break;
-    default: break;
+    default:
+        break;
     }
     in.raw.push_back(e);
 }
@@ -175,7 +187,8 @@ bool MakeMessage(const InputEvent& e, MSG& m, int& hit)
         }
         BYTE keys[256];
         std::memcpy(keys, in.keys, sizeof keys);
-        if (e.type != InputEvent::Type::MouseMove) SetKey(keys, ButtonKey(e.button), e.type == InputEvent::Type::ButtonDown);
+        if (e.type != InputEvent::Type::MouseMove)
+            SetKey(keys, ButtonKey(e.button), e.type == InputEvent::Type::ButtonDown);
         if (hit == HTCLIENT) {
             POINT client{e.x, e.y};
             ScreenToClient(m.hwnd, &client);
@@ -238,7 +251,8 @@ bool MakeMessage(const InputEvent& e, MSG& m, int& hit)
         m.lParam = 1;
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -249,7 +263,8 @@ void EndMove(bool cancel)
     in.moving = false;
     in.moveWindow = nullptr;
     if (!FindLocal(window)) return;
-    if (cancel) SetWindowPos(window, nullptr, in.moveStartRect.left, in.moveStartRect.top, 0, 0, SWP_MOVE_ONLY);
+    if (cancel)
+        SetWindowPos(window, nullptr, in.moveStartRect.left, in.moveStartRect.top, 0, 0, SWP_MOVE_ONLY);
     if (State().capture == window) ReleaseCapture();
     Send(window, WM_EXITSIZEMOVE, 0, 0);
 }
@@ -277,13 +292,18 @@ void TrackMove(const InputEvent& e)
         SetKey(in.keys, ButtonKey(e.button), false);
         if (e.button == video::MouseButton::Left) EndMove(false);
         break;
-    case InputEvent::Type::ButtonDown: SetKey(in.keys, ButtonKey(e.button), true); break;
+    case InputEvent::Type::ButtonDown:
+        SetKey(in.keys, ButtonKey(e.button), true);
+        break;
     case InputEvent::Type::KeyDown:
         SetKey(in.keys, e.virtualKey, true);
         if (e.virtualKey == VK_ESCAPE) EndMove(true);
         break;
-    case InputEvent::Type::KeyUp: SetKey(in.keys, e.virtualKey, false); break;
-    default: break;
+    case InputEvent::Type::KeyUp:
+        SetKey(in.keys, e.virtualKey, false);
+        break;
+    default:
+        break;
     }
 }
 
@@ -293,7 +313,8 @@ void PumpBackend()
 {
     if (!BackendOpen()) return;
     video::InputEvent e;
-    while (Backend().WaitEvent(e, 0)) Enqueue(e);
+    while (Backend().WaitEvent(e, 0))
+        Enqueue(e);
 }
 
 bool WaitForBackend(int timeoutMs)
@@ -305,7 +326,10 @@ bool WaitForBackend(int timeoutMs)
     return true;
 }
 
-bool HasRawInput() { return !Input().raw.empty(); }
+bool HasRawInput()
+{
+    return !Input().raw.empty();
+}
 
 bool TakeInputMessage(MSG& out, HWND filter, UINT filterMin, UINT filterMax, bool remove)
 {
@@ -337,7 +361,8 @@ bool TakeInputMessage(MSG& out, HWND filter, UINT filterMin, UINT filterMax, boo
         // In Windows' order, a message for another window keeps its place and holds back what follows.
         if (filter == reinterpret_cast<HWND>(-1)) return false;
         if (filter && m.hwnd != filter && !IsDescendant(filter, m.hwnd)) return false;
-        if (!(filterMin == 0 && filterMax == 0) && (m.message < filterMin || m.message > filterMax)) return false;
+        if (!(filterMin == 0 && filterMax == 0) && (m.message < filterMin || m.message > filterMax))
+            return false;
         if (!remove) {
             out = m;
             return true;
@@ -349,12 +374,14 @@ bool TakeInputMessage(MSG& out, HWND filter, UINT filterMin, UINT filterMax, boo
         case InputEvent::Type::ButtonUp: {
             in.mouse = POINT{e.x, e.y};
             in.haveMouse = true;
-            if (e.type != InputEvent::Type::MouseMove) SetKey(in.keys, ButtonKey(e.button), e.type == InputEvent::Type::ButtonDown);
+            if (e.type != InputEvent::Type::MouseMove)
+                SetKey(in.keys, ButtonKey(e.button), e.type == InputEvent::Type::ButtonDown);
             if (e.type == InputEvent::Type::ButtonDown) {
                 const UINT base = m.message >= WM_NCMOUSEMOVE && m.message < WM_MOUSEFIRST
                                       ? m.message - WM_NCMOUSEMOVE + WM_MOUSEMOVE
                                       : m.message;
-                const bool doubleClick = base == WM_LBUTTONDBLCLK || base == WM_RBUTTONDBLCLK || base == WM_MBUTTONDBLCLK;
+                const bool doubleClick =
+                    base == WM_LBUTTONDBLCLK || base == WM_RBUTTONDBLCLK || base == WM_MBUTTONDBLCLK;
                 in.lastClickWindow = doubleClick ? nullptr : m.hwnd;
                 in.lastClickMessage = doubleClick ? 0 : base;
                 in.lastClickTime = m.time;
@@ -362,9 +389,10 @@ bool TakeInputMessage(MSG& out, HWND filter, UINT filterMin, UINT filterMax, boo
                 // A click on a window of an inactive top-level window activates it first.
                 Window* top = TopLevelOf(FindLocal(m.hwnd));
                 if (top && State().active != top->handle && !State().capture) {
-                    const LRESULT answer =
-                        Send(m.hwnd, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top->handle), MAKELONG(hit, base));
-                    if (answer == 1 /* MA_ACTIVATE */ || answer == 2 /* MA_ACTIVATEANDEAT */) ActivateWindow(top->handle);
+                    const LRESULT answer = Send(m.hwnd, WM_MOUSEACTIVATE,
+                                                reinterpret_cast<WPARAM>(top->handle), MAKELONG(hit, base));
+                    if (answer == 1 /* MA_ACTIVATE */ || answer == 2 /* MA_ACTIVATEANDEAT */)
+                        ActivateWindow(top->handle);
                     if (answer == 2 || answer == 4 /* MA_NOACTIVATEANDEAT */) continue;
                 }
             }
@@ -384,8 +412,11 @@ bool TakeInputMessage(MSG& out, HWND filter, UINT filterMin, UINT filterMax, boo
             }
             break;
         }
-        case InputEvent::Type::KeyUp: SetKey(in.keys, e.virtualKey, false); break;
-        default: break;
+        case InputEvent::Type::KeyUp:
+            SetKey(in.keys, e.virtualKey, false);
+            break;
+        default:
+            break;
         }
         out = m;
         NoteMessage(out);
@@ -398,8 +429,8 @@ bool TranslateKey(const MSG& m)
 {
     InputState& in = Input();
     const UINT charMessage = m.message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
-    if (in.text.window == m.hwnd && in.text.key == m.wParam && in.text.time == m.time && in.text.lParam == m.lParam &&
-        !in.text.characters.empty()) {
+    if (in.text.window == m.hwnd && in.text.key == m.wParam && in.text.time == m.time &&
+        in.text.lParam == m.lParam && !in.text.characters.empty()) {
         const std::u32string characters = in.text.characters;
         in.text = PendingText{};
         for (char32_t c : characters) {
@@ -413,11 +444,20 @@ bool TranslateKey(const MSG& m)
     // Keys that type a control character without text of their own.
     int code = 0;
     switch (m.wParam) {
-    case VK_BACK: code = 8; break;
-    case VK_TAB: code = 9; break;
-    case VK_RETURN: code = 13; break;
-    case VK_ESCAPE: code = 27; break;
-    default: return false;
+    case VK_BACK:
+        code = 8;
+        break;
+    case VK_TAB:
+        code = 9;
+        break;
+    case VK_RETURN:
+        code = 13;
+        break;
+    case VK_ESCAPE:
+        code = 27;
+        break;
+    default:
+        return false;
     }
     PostMessageA(m.hwnd, charMessage, static_cast<WPARAM>(code), m.lParam);
     return true;
@@ -452,9 +492,15 @@ void BeginMoveTracking(HWND window)
     SetCapture(window);
 }
 
-bool MoveTrackingActive() { return Input().moving; }
+bool MoveTrackingActive()
+{
+    return Input().moving;
+}
 
-void ResetInput() { Input() = InputState{}; }
+void ResetInput()
+{
+    Input() = InputState{};
+}
 
 } // namespace platform::user
 

@@ -14,11 +14,12 @@ HBITMAP BitmapFromBytes(const void* data, size_t size, bool file, int width, int
     if (!data || size == 0) return nullptr;
     image::Picture picture;
     if (!image::DecodePicture(data, size, picture)) return nullptr;
-    // A resource holds a bitmap without file header, a file a whole bitmap; anything else is refused even when
-    // it is a picture, as Windows would.
+    // A resource holds a bitmap without file header, a file a whole bitmap; anything else is refused even
+    // when it is a picture, as Windows would.
     const image::FileFormat expected = file ? image::FileFormat::Bmp : image::FileFormat::Dib;
     if (picture.info.fileFormat != expected) return nullptr;
-    const int sourceWidth = static_cast<int>(picture.info.width), sourceHeight = static_cast<int>(picture.info.height);
+    const int sourceWidth = static_cast<int>(picture.info.width),
+              sourceHeight = static_cast<int>(picture.info.height);
     if (width <= 0) width = sourceWidth;
     if (height <= 0) height = sourceHeight;
     HBITMAP handle = gdi::NewBitmap(width, height, dibSection, dibSection);
@@ -43,7 +44,8 @@ namespace {
 std::vector<uint8_t> ReadWholeFile(const char* path)
 {
     std::vector<uint8_t> bytes;
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return bytes;
     const DWORD size = GetFileSize(file, nullptr);
     // Bitmaps beyond 256 MB are not read (no picture of the program comes near).

@@ -132,8 +132,9 @@ Timer* DueTimer(HWND filter)
     Timer* best = nullptr;
     for (Timer& t : q.timers) {
         if (t.due > now) continue;
-        if (filter == reinterpret_cast<HWND>(-1) ? t.window != nullptr
-                                                 : (filter && t.window != filter && !IsDescendant(filter, t.window)))
+        if (filter == reinterpret_cast<HWND>(-1)
+                ? t.window != nullptr
+                : (filter && t.window != filter && !IsDescendant(filter, t.window)))
             continue;
         if (!best || t.due < best->due) best = &t;
     }
@@ -147,7 +148,8 @@ int MillisecondsToNextTimer()
     if (q.timers.empty()) return -1;
     const uint64_t now = clock::NowMicroseconds();
     uint64_t next = UINT64_MAX;
-    for (const Timer& t : q.timers) next = std::min(next, t.due);
+    for (const Timer& t : q.timers)
+        next = std::min(next, t.due);
     if (next <= now) return 0;
     return static_cast<int>(std::min<uint64_t>((next - now + 999) / 1000, 1000000));
 }
@@ -214,11 +216,13 @@ bool Retrieve(MSG& out, HWND filter, UINT filterMin, UINT filterMax, UINT flags,
 void ForgetWindowMessages(HWND window)
 {
     Queue& q = TheQueue();
-    q.timers.erase(std::remove_if(q.timers.begin(), q.timers.end(), [&](const Timer& t) { return t.window == window; }),
-                   q.timers.end());
+    q.timers.erase(
+        std::remove_if(q.timers.begin(), q.timers.end(), [&](const Timer& t) { return t.window == window; }),
+        q.timers.end());
     std::lock_guard<std::mutex> guard(q.lock);
-    q.posted.erase(std::remove_if(q.posted.begin(), q.posted.end(), [&](const MSG& m) { return m.hwnd == window; }),
-                   q.posted.end());
+    q.posted.erase(
+        std::remove_if(q.posted.begin(), q.posted.end(), [&](const MSG& m) { return m.hwnd == window; }),
+        q.posted.end());
 }
 
 void ResetQueue()
@@ -251,14 +255,20 @@ void RunOnUiThread(std::function<void()> task)
     WakeUiThread();
 }
 
-bool OnUiThread() { return !gUiThreadKnown.load() || std::this_thread::get_id() == gUiThread; }
+bool OnUiThread()
+{
+    return !gUiThreadKnown.load() || std::this_thread::get_id() == gUiThread;
+}
 
 void WakeUiThread()
 {
     if (BackendOpen()) Backend().Wake();
 }
 
-void SetIdleHook(std::function<void()> hook) { TheQueue().idleHook = std::move(hook); }
+void SetIdleHook(std::function<void()> hook)
+{
+    TheQueue().idleHook = std::move(hook);
+}
 
 bool AnythingPending()
 {
@@ -302,7 +312,8 @@ BOOL WINAPI PeekMessageA(LPMSG message, HWND window, UINT filterMin, UINT filter
 BOOL WINAPI WaitMessage()
 {
     NoteUiThread();
-    while (!AnythingPending()) WaitForWork();
+    while (!AnythingPending())
+        WaitForWork();
     return TRUE;
 }
 
@@ -326,7 +337,10 @@ LRESULT WINAPI DispatchMessageA(const MSG* message)
     return Send(message->hwnd, message->message, message->wParam, message->lParam);
 }
 
-int WINAPI TranslateAcceleratorA(HWND, HACCEL, LPMSG) { return 0; }
+int WINAPI TranslateAcceleratorA(HWND, HACCEL, LPMSG)
+{
+    return 0;
+}
 
 LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -363,7 +377,10 @@ LRESULT WINAPI CallWindowProcA(WNDPROC procedure, HWND window, UINT message, WPA
     return procedure ? procedure(window, message, wParam, lParam) : 0;
 }
 
-DWORD WINAPI GetMessageTime() { return TheQueue().messageTime; }
+DWORD WINAPI GetMessageTime()
+{
+    return TheQueue().messageTime;
+}
 
 DWORD WINAPI GetMessagePos()
 {
@@ -371,7 +388,10 @@ DWORD WINAPI GetMessagePos()
     return MAKELONG(static_cast<WORD>(p.x), static_cast<WORD>(p.y));
 }
 
-BOOL WINAPI InSendMessage() { return FALSE; }
+BOOL WINAPI InSendMessage()
+{
+    return FALSE;
+}
 
 UINT_PTR WINAPI SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC procedure)
 {

@@ -47,7 +47,8 @@ void ClientRectIn(const Window& window, pixman_region32_t& out)
 {
     const POINT origin = WindowOriginInTopLevel(window);
     const RECT client = ClientInWindow(window);
-    SetRect(out, origin.x + client.left, origin.y + client.top, origin.x + client.right, origin.y + client.bottom);
+    SetRect(out, origin.x + client.left, origin.y + client.top, origin.x + client.right,
+            origin.y + client.bottom);
 }
 
 void CollectToPaint(HWND handle, std::vector<HWND>& out)
@@ -55,7 +56,8 @@ void CollectToPaint(HWND handle, std::vector<HWND>& out)
     Window* window = FindLocal(handle);
     if (!window || !window->IsVisibleFlag() || (window->style & WS_MINIMIZE)) return;
     if (NeedsPaint(*window)) out.push_back(handle);
-    for (HWND child : window->children) CollectToPaint(child, out);
+    for (HWND child : window->children)
+        CollectToPaint(child, out);
 }
 
 HWND FirstToPaint(HWND handle)
@@ -170,8 +172,9 @@ void InvalidateArea(HWND parentHandle, const RECT& area)
 
 bool NeedsPaint(const Window& window)
 {
-    return IsReallyVisible(window) && (pixman_region32_not_empty(const_cast<pixman_region32_t*>(&window.update)) ||
-                                       window.internalPaint);
+    return IsReallyVisible(window) &&
+           (pixman_region32_not_empty(const_cast<pixman_region32_t*>(&window.update)) ||
+            window.internalPaint);
 }
 
 HWND FindWindowToPaint(HWND filter)
@@ -213,7 +216,8 @@ void PresentWindow(Window& top)
     frame.height = client.bottom - client.top;
     frame.stride = top.surface->width;
     if (frame.width <= 0 || frame.height <= 0) return;
-    frame.pixels = top.surface->pixels.data() + static_cast<size_t>(client.top) * top.surface->width + client.left;
+    frame.pixels =
+        top.surface->pixels.data() + static_cast<size_t>(client.top) * top.surface->width + client.left;
     RECT caret{0, 0, 0, 0};
     CaretRectIn(top, caret);
     Backend().Present(*top.native, frame, top.fullscreen, caret);

@@ -26,16 +26,18 @@ bool PresentToWindow(HWND handle, const PresentRequest& frame)
     gdi::PixelBuffer& surface = *top->surface;
     const int left = origin.x + client.left, topY = origin.y + client.top;
     for (int y = 0; y < height; ++y) {
-        const int sy = height == frame.height ? y : static_cast<int>(static_cast<int64_t>(y) * frame.height / height);
+        const int sy =
+            height == frame.height ? y : static_cast<int>(static_cast<int64_t>(y) * frame.height / height);
         const int py = topY + y;
         if (py < 0 || py >= surface.height) continue;
-        const auto* source =
-            reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(frame.pixels) + sy * frame.pitchBytes);
+        const auto* source = reinterpret_cast<const uint32_t*>(
+            reinterpret_cast<const uint8_t*>(frame.pixels) + sy * frame.pitchBytes);
         uint32_t* out = surface.pixels.data() + static_cast<size_t>(py) * surface.width;
         for (int x = 0; x < width; ++x) {
             const int px = left + x;
             if (px < 0 || px >= surface.width) continue;
-            const int sx = width == frame.width ? x : static_cast<int>(static_cast<int64_t>(x) * frame.width / width);
+            const int sx =
+                width == frame.width ? x : static_cast<int>(static_cast<int64_t>(x) * frame.width / width);
             out[px] = source[sx] & 0xFFFFFF;
         }
     }
@@ -44,6 +46,9 @@ bool PresentToWindow(HWND handle, const PresentRequest& frame)
     return true;
 }
 
-int DisplayRefreshRate() { return user::Backend().Display().refreshRate; }
+int DisplayRefreshRate()
+{
+    return user::Backend().Display().refreshRate;
+}
 
 } // namespace platform

@@ -32,7 +32,8 @@ std::vector<std::string> Lines(const std::string& text)
 {
     std::vector<std::string> lines;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     return lines;
 }
 
@@ -42,7 +43,8 @@ std::vector<std::string> OtherChannels()
 {
     sockaddr_un address;
     const socklen_t length = kernel::MutexSocketAddress("", address);
-    const std::string prefix = "@" + std::string(address.sun_path + 1, length - offsetof(sockaddr_un, sun_path) - 1);
+    const std::string prefix =
+        "@" + std::string(address.sun_path + 1, length - offsetof(sockaddr_un, sun_path) - 1);
     std::set<std::string> names;
     std::ifstream table("/proc/net/unix");
     std::string line;
@@ -116,7 +118,10 @@ std::string Handle(const std::string& request)
 
 } // namespace
 
-void StartRemoteWindowService() { SetInstanceRequestHandler(Handle); }
+void StartRemoteWindowService()
+{
+    SetInstanceRequestHandler(Handle);
+}
 
 HWND FindRemoteWindow(LPCSTR className, LPCSTR title)
 {

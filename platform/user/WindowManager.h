@@ -42,8 +42,8 @@ struct Window {
     WNDPROC procedure = nullptr;
     DWORD style = 0;
     DWORD exStyle = 0;
-    HWND parent = nullptr; // child windows only
-    HWND owner = nullptr;  // top-level windows only
+    HWND parent = nullptr;      // child windows only
+    HWND owner = nullptr;       // top-level windows only
     std::vector<HWND> children; // Z order, topmost first
     RECT rect{};                // parent's client coordinates, or the screen's
     std::string title;

@@ -34,8 +34,8 @@ void ApplyShape(Window& top)
         const pixman_box32_t* boxes = pixman_region32_rectangles(&top.region, &count);
         rects.reserve(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i)
-            rects.push_back(RECT{boxes[i].x1 - client.left, boxes[i].y1 - client.top, boxes[i].x2 - client.left,
-                                 boxes[i].y2 - client.top});
+            rects.push_back(RECT{boxes[i].x1 - client.left, boxes[i].y1 - client.top,
+                                 boxes[i].x2 - client.left, boxes[i].y2 - client.top});
         if (rects.empty()) rects.push_back(RECT{0, 0, 0, 0}); // an empty region: nothing of the window shows
     }
     Backend().SetShape(*top.native, rects.data(), rects.size());
@@ -109,7 +109,10 @@ video::VideoBackend& Backend()
     return video::Video();
 }
 
-bool BackendOpen() { return gBackendOpen; }
+bool BackendOpen()
+{
+    return gBackendOpen;
+}
 
 void ActivateWindow(HWND handle)
 {
@@ -221,8 +224,10 @@ BOOL WINAPI SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int width,
     if (!(flags & SWP_NOREDRAW)) {
         if (window->IsChild()) {
             // What the window uncovered or changed in its parent is painted again, and the window itself.
-            if (wasVisible && (moved || resized || hidden || reframed || restacked)) InvalidateArea(window->parent, before);
-            if (visible && (moved || resized || shown || reframed || restacked)) InvalidateArea(window->parent, after);
+            if (wasVisible && (moved || resized || hidden || reframed || restacked))
+                InvalidateArea(window->parent, before);
+            if (visible && (moved || resized || shown || reframed || restacked))
+                InvalidateArea(window->parent, after);
         } else if (visible && (shown || resized || reframed)) {
             Invalidate(*window, nullptr, true, true);
         }
@@ -270,7 +275,8 @@ BOOL WINAPI ShowWindow(HWND handle, int command)
     case SW_HIDE:
         if (!wasVisible) return FALSE;
         Send(handle, WM_SHOWWINDOW, FALSE, 0);
-        SetWindowPos(handle, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(handle, nullptr, 0, 0, 0, 0,
+                     SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         return TRUE;
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:
@@ -296,7 +302,8 @@ BOOL WINAPI ShowWindow(HWND handle, int command)
     case SW_SHOWMAXIMIZED:
     case SW_SHOWNA:
     case SW_SHOWNOACTIVATE: {
-        const bool restore = minimized && command != SW_SHOW && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE;
+        const bool restore =
+            minimized && command != SW_SHOW && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE;
         if (command == SW_SHOWNA || command == SW_SHOWNOACTIVATE) flags |= SWP_NOACTIVATE | SWP_NOZORDER;
         if (!wasVisible) Send(handle, WM_SHOWWINDOW, TRUE, 0);
         window = FindLocal(handle);
@@ -316,10 +323,12 @@ BOOL WINAPI ShowWindow(HWND handle, int command)
                                                   static_cast<WORD>(client.bottom - client.top))));
             }
         }
-        if (Window* w = FindLocal(handle); w && !w->IsChild() && !(flags & SWP_NOACTIVATE)) ActivateWindow(handle);
+        if (Window* w = FindLocal(handle); w && !w->IsChild() && !(flags & SWP_NOACTIVATE))
+            ActivateWindow(handle);
         return wasVisible ? TRUE : FALSE;
     }
-    default: return wasVisible ? TRUE : FALSE;
+    default:
+        return wasVisible ? TRUE : FALSE;
     }
 }
 
@@ -395,8 +404,14 @@ BOOL WINAPI SetForegroundWindow(HWND handle)
     return TRUE;
 }
 
-HWND WINAPI GetForegroundWindow() { return State().foreground; }
-HWND WINAPI GetActiveWindow() { return State().active; }
+HWND WINAPI GetForegroundWindow()
+{
+    return State().foreground;
+}
+HWND WINAPI GetActiveWindow()
+{
+    return State().active;
+}
 
 HWND WINAPI SetActiveWindow(HWND handle)
 {
@@ -429,11 +444,15 @@ HWND WINAPI SetFocus(HWND handle)
     const HWND leaving = state.focus;
     state.focus = handle;
     if (leaving && FindLocal(leaving)) Send(leaving, WM_KILLFOCUS, reinterpret_cast<WPARAM>(handle), 0);
-    if (state.focus == handle && FindLocal(handle)) Send(handle, WM_SETFOCUS, reinterpret_cast<WPARAM>(leaving), 0);
+    if (state.focus == handle && FindLocal(handle))
+        Send(handle, WM_SETFOCUS, reinterpret_cast<WPARAM>(leaving), 0);
     return leaving;
 }
 
-HWND WINAPI GetFocus() { return State().focus; }
+HWND WINAPI GetFocus()
+{
+    return State().focus;
+}
 
 HWND WINAPI SetCapture(HWND handle)
 {
@@ -455,4 +474,7 @@ BOOL WINAPI ReleaseCapture()
     return TRUE;
 }
 
-HWND WINAPI GetCapture() { return State().capture; }
+HWND WINAPI GetCapture()
+{
+    return State().capture;
+}

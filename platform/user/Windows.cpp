@@ -84,7 +84,8 @@ void SendDestroy(HWND handle)
     if (!window) return;
     // The procedure may have destroyed some children itself.
     const std::vector<HWND> children = window->children;
-    for (HWND child : children) SendDestroy(child);
+    for (HWND child : children)
+        SendDestroy(child);
 }
 
 void FreeWindow(HWND handle)
@@ -92,7 +93,8 @@ void FreeWindow(HWND handle)
     Window* window = FindLocal(handle);
     if (!window) return;
     const std::vector<HWND> children = window->children;
-    for (HWND child : children) FreeWindow(child);
+    for (HWND child : children)
+        FreeWindow(child);
     window = FindLocal(handle);
     if (!window) return;
     Send(handle, WM_NCDESTROY, 0, 0);
@@ -127,7 +129,10 @@ Window* FindLocal(HWND handle)
     return window && !window->remote ? window : nullptr;
 }
 
-std::vector<HWND>& TopLevelWindows() { return Windows().topLevel; }
+std::vector<HWND>& TopLevelWindows()
+{
+    return Windows().topLevel;
+}
 
 HWND AddWindow(std::unique_ptr<Window> window)
 {
@@ -157,7 +162,8 @@ void RemoveWindow(HWND handle)
 
 Window* TopLevelOf(Window* window)
 {
-    while (window && window->IsChild()) window = Find(window->parent);
+    while (window && window->IsChild())
+        window = Find(window->parent);
     return window;
 }
 
@@ -180,8 +186,8 @@ LRESULT Send(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
 using namespace platform;
 using namespace platform::user;
 
-HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
-                            int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
+HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
+                            int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
 {
     std::shared_ptr<WindowClass> windowClass = FindClass(className, instance);
     if (!windowClass) {
@@ -283,7 +289,10 @@ BOOL WINAPI DestroyWindow(HWND handle)
     return TRUE;
 }
 
-BOOL WINAPI IsWindow(HWND handle) { return Find(handle) ? TRUE : FALSE; }
+BOOL WINAPI IsWindow(HWND handle)
+{
+    return Find(handle) ? TRUE : FALSE;
+}
 
 HWND WINAPI GetParent(HWND handle)
 {
@@ -316,11 +325,16 @@ HWND WINAPI GetWindow(HWND handle, UINT relation)
     auto it = std::find(siblings->begin(), siblings->end(), handle);
     if (it == siblings->end()) return nullptr;
     switch (relation) {
-    case GW_HWNDFIRST: return siblings->front();
-    case GW_HWNDLAST: return siblings->back();
-    case GW_HWNDNEXT: return it + 1 == siblings->end() ? nullptr : *(it + 1);
-    case GW_HWNDPREV: return it == siblings->begin() ? nullptr : *(it - 1);
-    default: return nullptr;
+    case GW_HWNDFIRST:
+        return siblings->front();
+    case GW_HWNDLAST:
+        return siblings->back();
+    case GW_HWNDNEXT:
+        return it + 1 == siblings->end() ? nullptr : *(it + 1);
+    case GW_HWNDPREV:
+        return it == siblings->begin() ? nullptr : *(it - 1);
+    default:
+        return nullptr;
     }
 }
 
@@ -353,14 +367,23 @@ LONG_PTR WINAPI GetWindowLongPtrA(HWND handle, int index)
         return 0;
     }
     switch (index) {
-    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(window->procedure);
-    case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(window->instance);
-    case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(window->IsChild() ? window->parent : window->owner);
-    case GWLP_ID: return window->id;
-    case GWL_STYLE: return static_cast<LONG_PTR>(window->style);
-    case GWL_EXSTYLE: return static_cast<LONG_PTR>(window->exStyle);
-    case GWLP_USERDATA: return window->userData;
-    default: SetLastError(ERROR_INVALID_PARAMETER); return 0;
+    case GWLP_WNDPROC:
+        return reinterpret_cast<LONG_PTR>(window->procedure);
+    case GWLP_HINSTANCE:
+        return reinterpret_cast<LONG_PTR>(window->instance);
+    case GWLP_HWNDPARENT:
+        return reinterpret_cast<LONG_PTR>(window->IsChild() ? window->parent : window->owner);
+    case GWLP_ID:
+        return window->id;
+    case GWL_STYLE:
+        return static_cast<LONG_PTR>(window->style);
+    case GWL_EXSTYLE:
+        return static_cast<LONG_PTR>(window->exStyle);
+    case GWLP_USERDATA:
+        return window->userData;
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
     }
 }
 
@@ -400,13 +423,18 @@ LONG_PTR WINAPI SetWindowLongPtrA(HWND handle, int index, LONG_PTR value)
         previous = static_cast<LONG_PTR>(window->exStyle);
         window->exStyle = static_cast<DWORD>(value);
         break;
-    default: SetLastError(ERROR_INVALID_PARAMETER); return 0;
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
     }
     SetLastError(ERROR_SUCCESS);
     return previous;
 }
 
-LONG WINAPI GetWindowLongA(HWND window, int index) { return static_cast<LONG>(GetWindowLongPtrA(window, index)); }
+LONG WINAPI GetWindowLongA(HWND window, int index)
+{
+    return static_cast<LONG>(GetWindowLongPtrA(window, index));
+}
 
 LONG WINAPI SetWindowLongA(HWND window, int index, LONG value)
 {
@@ -424,7 +452,8 @@ int WINAPI GetWindowTextA(HWND handle, LPSTR text, int maxCount)
     if (!text || maxCount <= 0) return 0;
     text[0] = 0;
     if (!FindLocal(handle)) return 0;
-    return static_cast<int>(Send(handle, WM_GETTEXT, static_cast<WPARAM>(maxCount), reinterpret_cast<LPARAM>(text)));
+    return static_cast<int>(
+        Send(handle, WM_GETTEXT, static_cast<WPARAM>(maxCount), reinterpret_cast<LPARAM>(text)));
 }
 
 int WINAPI GetWindowTextLengthA(HWND handle)

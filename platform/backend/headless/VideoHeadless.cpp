@@ -29,7 +29,10 @@ std::unique_ptr<NativeWindow> HeadlessVideo::OpenWindow(HWND window, const std::
     return native;
 }
 
-void HeadlessVideo::SetVisible(NativeWindow& window, bool visible) { static_cast<HeadlessWindow&>(window).visible = visible; }
+void HeadlessVideo::SetVisible(NativeWindow& window, bool visible)
+{
+    static_cast<HeadlessWindow&>(window).visible = visible;
+}
 
 void HeadlessVideo::SetBounds(NativeWindow& window, const RECT& clientOnScreen)
 {
@@ -59,8 +62,8 @@ void HeadlessVideo::Present(NativeWindow& window, const FrameView& frame, bool, 
     native.frameHeight = frame.height;
     native.frame.resize(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height));
     for (int y = 0; y < frame.height; ++y)
-        std::memcpy(native.frame.data() + static_cast<size_t>(y) * frame.width, frame.pixels + y * frame.stride,
-                    static_cast<size_t>(frame.width) * 4);
+        std::memcpy(native.frame.data() + static_cast<size_t>(y) * frame.width,
+                    frame.pixels + y * frame.stride, static_cast<size_t>(frame.width) * 4);
     // The caret shows inverted, as Windows draws it.
     for (int y = caret.top; y < caret.bottom; ++y)
         for (int x = caret.left; x < caret.right; ++x)
@@ -73,7 +76,8 @@ bool HeadlessVideo::WaitEvent(InputEvent& event, int timeoutMs)
 {
     std::unique_lock<std::mutex> lock(mMutex);
     if (mEvents.empty() && timeoutMs > 0 && !mWoken)
-        mWakeup.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !mEvents.empty() || mWoken; });
+        mWakeup.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                         [this] { return !mEvents.empty() || mWoken; });
     mWoken = false;
     if (mEvents.empty()) return false;
     event = mEvents.front();
@@ -109,8 +113,14 @@ bool HeadlessVideo::HasPendingInput()
     return !mEvents.empty();
 }
 
-std::unique_ptr<VideoBackend> OpenHeadlessVideo() { return std::make_unique<HeadlessVideo>(); }
+std::unique_ptr<VideoBackend> OpenHeadlessVideo()
+{
+    return std::make_unique<HeadlessVideo>();
+}
 
-HeadlessVideo* ActiveHeadless() { return dynamic_cast<HeadlessVideo*>(&Video()); }
+HeadlessVideo* ActiveHeadless()
+{
+    return dynamic_cast<HeadlessVideo*>(&Video());
+}
 
 } // namespace platform::video

@@ -11,7 +11,7 @@
 namespace platform::video {
 
 class HeadlessWindow final : public NativeWindow {
-public:
+  public:
     HWND window = nullptr;
     std::string title;
     RECT bounds{};
@@ -27,13 +27,13 @@ public:
 };
 
 class HeadlessVideo final : public VideoBackend {
-public:
+  public:
     const char* Name() const override { return "headless"; }
     bool IsHeadless() const override { return true; }
     DisplayMode Display() const override;
 
-    std::unique_ptr<NativeWindow> OpenWindow(HWND window, const std::string& title, const RECT& clientOnScreen,
-                                             bool popup, bool topmost) override;
+    std::unique_ptr<NativeWindow> OpenWindow(HWND window, const std::string& title,
+                                             const RECT& clientOnScreen, bool popup, bool topmost) override;
     void SetVisible(NativeWindow& window, bool visible) override;
     void SetBounds(NativeWindow& window, const RECT& clientOnScreen) override;
     void SetTitle(NativeWindow& window, const std::string& title) override;
@@ -69,7 +69,7 @@ public:
     bool CursorVisible() const { return mCursorVisible; }
     const std::string& CursorShape() const { return mCursorShape; }
 
-private:
+  private:
     mutable std::mutex mMutex;
     std::condition_variable mWakeup;
     std::deque<InputEvent> mEvents;

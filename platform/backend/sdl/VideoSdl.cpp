@@ -17,7 +17,7 @@ namespace platform::video {
 namespace {
 
 class SdlWindow final : public NativeWindow {
-public:
+  public:
     ~SdlWindow() override
     {
         if (window) SDL_DestroyWindow(window);
@@ -43,54 +43,98 @@ int VirtualKeyOf(SDL_Keycode key)
     if (key >= SDLK_F1 && key <= SDLK_F12) return 0x70 + static_cast<int>(key - SDLK_F1);
     if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return 0x61 + static_cast<int>(key - SDLK_KP_1);
     switch (key) {
-    case SDLK_BACKSPACE: return 0x08;
-    case SDLK_TAB: return 0x09;
+    case SDLK_BACKSPACE:
+        return 0x08;
+    case SDLK_TAB:
+        return 0x09;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return 0x0D;
+    case SDLK_KP_ENTER:
+        return 0x0D;
     case SDLK_LSHIFT:
-    case SDLK_RSHIFT: return 0x10;
+    case SDLK_RSHIFT:
+        return 0x10;
     case SDLK_LCTRL:
-    case SDLK_RCTRL: return 0x11;
+    case SDLK_RCTRL:
+        return 0x11;
     case SDLK_LALT:
-    case SDLK_RALT: return 0x12;
-    case SDLK_PAUSE: return 0x13;
-    case SDLK_CAPSLOCK: return 0x14;
-    case SDLK_ESCAPE: return 0x1B;
-    case SDLK_SPACE: return 0x20;
-    case SDLK_PAGEUP: return 0x21;
-    case SDLK_PAGEDOWN: return 0x22;
-    case SDLK_END: return 0x23;
-    case SDLK_HOME: return 0x24;
-    case SDLK_LEFT: return 0x25;
-    case SDLK_UP: return 0x26;
-    case SDLK_RIGHT: return 0x27;
-    case SDLK_DOWN: return 0x28;
-    case SDLK_PRINTSCREEN: return 0x2C;
-    case SDLK_INSERT: return 0x2D;
-    case SDLK_DELETE: return 0x2E;
-    case SDLK_LGUI: return 0x5B;
-    case SDLK_RGUI: return 0x5C;
-    case SDLK_APPLICATION: return 0x5D;
-    case SDLK_KP_0: return 0x60;
-    case SDLK_KP_MULTIPLY: return 0x6A;
-    case SDLK_KP_PLUS: return 0x6B;
-    case SDLK_KP_MINUS: return 0x6D;
-    case SDLK_KP_PERIOD: return 0x6E;
-    case SDLK_KP_DIVIDE: return 0x6F;
-    case SDLK_NUMLOCKCLEAR: return 0x90;
-    case SDLK_SCROLLLOCK: return 0x91;
-    case SDLK_SEMICOLON: return 0xBA;
-    case SDLK_EQUALS: return 0xBB;
-    case SDLK_COMMA: return 0xBC;
-    case SDLK_MINUS: return 0xBD;
-    case SDLK_PERIOD: return 0xBE;
-    case SDLK_SLASH: return 0xBF;
-    case SDLK_BACKQUOTE: return 0xC0;
-    case SDLK_LEFTBRACKET: return 0xDB;
-    case SDLK_BACKSLASH: return 0xDC;
-    case SDLK_RIGHTBRACKET: return 0xDD;
-    case SDLK_QUOTE: return 0xDE;
-    default: return 0;
+    case SDLK_RALT:
+        return 0x12;
+    case SDLK_PAUSE:
+        return 0x13;
+    case SDLK_CAPSLOCK:
+        return 0x14;
+    case SDLK_ESCAPE:
+        return 0x1B;
+    case SDLK_SPACE:
+        return 0x20;
+    case SDLK_PAGEUP:
+        return 0x21;
+    case SDLK_PAGEDOWN:
+        return 0x22;
+    case SDLK_END:
+        return 0x23;
+    case SDLK_HOME:
+        return 0x24;
+    case SDLK_LEFT:
+        return 0x25;
+    case SDLK_UP:
+        return 0x26;
+    case SDLK_RIGHT:
+        return 0x27;
+    case SDLK_DOWN:
+        return 0x28;
+    case SDLK_PRINTSCREEN:
+        return 0x2C;
+    case SDLK_INSERT:
+        return 0x2D;
+    case SDLK_DELETE:
+        return 0x2E;
+    case SDLK_LGUI:
+        return 0x5B;
+    case SDLK_RGUI:
+        return 0x5C;
+    case SDLK_APPLICATION:
+        return 0x5D;
+    case SDLK_KP_0:
+        return 0x60;
+    case SDLK_KP_MULTIPLY:
+        return 0x6A;
+    case SDLK_KP_PLUS:
+        return 0x6B;
+    case SDLK_KP_MINUS:
+        return 0x6D;
+    case SDLK_KP_PERIOD:
+        return 0x6E;
+    case SDLK_KP_DIVIDE:
+        return 0x6F;
+    case SDLK_NUMLOCKCLEAR:
+        return 0x90;
+    case SDLK_SCROLLLOCK:
+        return 0x91;
+    case SDLK_SEMICOLON:
+        return 0xBA;
+    case SDLK_EQUALS:
+        return 0xBB;
+    case SDLK_COMMA:
+        return 0xBC;
+    case SDLK_MINUS:
+        return 0xBD;
+    case SDLK_PERIOD:
+        return 0xBE;
+    case SDLK_SLASH:
+        return 0xBF;
+    case SDLK_BACKQUOTE:
+        return 0xC0;
+    case SDLK_LEFTBRACKET:
+        return 0xDB;
+    case SDLK_BACKSLASH:
+        return 0xDC;
+    case SDLK_RIGHTBRACKET:
+        return 0xDD;
+    case SDLK_QUOTE:
+        return 0xDE;
+    default:
+        return 0;
     }
 }
 
@@ -117,11 +161,12 @@ char32_t NextCharacter(const char*& text)
 }
 
 class SdlVideo final : public VideoBackend {
-public:
+  public:
     SdlVideo() { mWakeEvent = SDL_RegisterEvents(1); }
     ~SdlVideo() override
     {
-        for (auto& [name, cursor] : mCursors) SDL_FreeCursor(cursor);
+        for (auto& [name, cursor] : mCursors)
+            SDL_FreeCursor(cursor);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
@@ -143,8 +188,8 @@ public:
         return mode;
     }
 
-    std::unique_ptr<NativeWindow> OpenWindow(HWND window, const std::string& title, const RECT& clientOnScreen,
-                                             bool popup, bool topmost) override
+    std::unique_ptr<NativeWindow> OpenWindow(HWND window, const std::string& title,
+                                             const RECT& clientOnScreen, bool popup, bool topmost) override
     {
         auto native = std::make_unique<SdlWindow>();
         native->owner = window;
@@ -173,10 +218,13 @@ public:
     void SetBounds(NativeWindow& window, const RECT& clientOnScreen) override
     {
         auto& native = static_cast<SdlWindow&>(window);
-        const bool resized = Width(native.bounds) != Width(clientOnScreen) || Height(native.bounds) != Height(clientOnScreen);
+        const bool resized =
+            Width(native.bounds) != Width(clientOnScreen) || Height(native.bounds) != Height(clientOnScreen);
         native.bounds = clientOnScreen;
         if (!native.window || native.fullscreen) return;
-        if (resized) SDL_SetWindowSize(native.window, std::max(1, Width(clientOnScreen)), std::max(1, Height(clientOnScreen)));
+        if (resized)
+            SDL_SetWindowSize(native.window, std::max(1, Width(clientOnScreen)),
+                              std::max(1, Height(clientOnScreen)));
         SDL_SetWindowPosition(native.window, clientOnScreen.left, clientOnScreen.top);
         if (resized && native.shaped) ApplyShape(native);
     }
@@ -210,7 +258,8 @@ public:
     {
         auto& native = static_cast<SdlWindow&>(window);
         native.fullscreen = fullscreen;
-        if (native.window) SDL_SetWindowFullscreen(native.window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        if (native.window)
+            SDL_SetWindowFullscreen(native.window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     }
 
     void Present(NativeWindow& window, const FrameView& frame, bool scaleToFit, const RECT& caret) override
@@ -220,8 +269,8 @@ public:
         SDL_Surface* target = SDL_GetWindowSurface(native.window);
         if (!target) return;
         SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
-            const_cast<uint32_t*>(frame.pixels), frame.width, frame.height, 32, static_cast<int>(frame.stride * 4),
-            SDL_PIXELFORMAT_RGB888);
+            const_cast<uint32_t*>(frame.pixels), frame.width, frame.height, 32,
+            static_cast<int>(frame.stride * 4), SDL_PIXELFORMAT_RGB888);
         if (!source) return;
         SDL_Rect place{0, 0, frame.width, frame.height};
         if (scaleToFit && (target->w != frame.width || target->h != frame.height)) {
@@ -240,7 +289,8 @@ public:
         SDL_FreeSurface(source);
         if (caret.right > caret.left && target->format->BytesPerPixel == 4 && SDL_LockSurface(target) == 0) {
             for (int y = std::max<int>(0, caret.top); y < std::min<int>(caret.bottom, target->h); ++y) {
-                auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) + y * target->pitch);
+                auto* row =
+                    reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) + y * target->pitch);
                 for (int x = std::max<int>(0, caret.left); x < std::min<int>(caret.right, target->w); ++x)
                     row[x] ^= 0x00FFFFFF;
             }
@@ -249,7 +299,8 @@ public:
         SDL_UpdateWindowSurface(native.window);
     }
 
-    int ShowMessageBox(NativeWindow* owner, const std::string& text, const std::string& caption, UINT type) override
+    int ShowMessageBox(NativeWindow* owner, const std::string& text, const std::string& caption,
+                       UINT type) override
     {
         // Buttons and their answers for each MB_ type, as Windows lays them out (left to right).
         static const struct {
@@ -272,13 +323,19 @@ public:
             buttons[i].buttonid = layout.ids[i];
             buttons[i].text = layout.labels[i];
             if (i == defaultButton) buttons[i].flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-            if (layout.ids[i] == 2 || (layout.count == 1)) buttons[i].flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+            if (layout.ids[i] == 2 || (layout.count == 1))
+                buttons[i].flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
         }
         Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
         switch (type & 0xF0) {
-        case 0x10: flags = SDL_MESSAGEBOX_ERROR; break;
-        case 0x30: flags = SDL_MESSAGEBOX_WARNING; break;
-        default: break;
+        case 0x10:
+            flags = SDL_MESSAGEBOX_ERROR;
+            break;
+        case 0x30:
+            flags = SDL_MESSAGEBOX_WARNING;
+            break;
+        default:
+            break;
         }
         SDL_MessageBoxData data{};
         data.flags = flags;
@@ -329,12 +386,18 @@ public:
         SDL_Cursor*& cursor = mCursors[name];
         if (!cursor) {
             SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW;
-            if (!std::strcmp(name, "ibeam")) id = SDL_SYSTEM_CURSOR_IBEAM;
-            else if (!std::strcmp(name, "wait")) id = SDL_SYSTEM_CURSOR_WAIT;
-            else if (!std::strcmp(name, "cross")) id = SDL_SYSTEM_CURSOR_CROSSHAIR;
-            else if (!std::strcmp(name, "hand")) id = SDL_SYSTEM_CURSOR_HAND;
-            else if (!std::strcmp(name, "sizeall")) id = SDL_SYSTEM_CURSOR_SIZEALL;
-            else if (!std::strcmp(name, "no")) id = SDL_SYSTEM_CURSOR_NO;
+            if (!std::strcmp(name, "ibeam"))
+                id = SDL_SYSTEM_CURSOR_IBEAM;
+            else if (!std::strcmp(name, "wait"))
+                id = SDL_SYSTEM_CURSOR_WAIT;
+            else if (!std::strcmp(name, "cross"))
+                id = SDL_SYSTEM_CURSOR_CROSSHAIR;
+            else if (!std::strcmp(name, "hand"))
+                id = SDL_SYSTEM_CURSOR_HAND;
+            else if (!std::strcmp(name, "sizeall"))
+                id = SDL_SYSTEM_CURSOR_SIZEALL;
+            else if (!std::strcmp(name, "no"))
+                id = SDL_SYSTEM_CURSOR_NO;
             cursor = SDL_CreateSystemCursor(id);
         }
         if (cursor) SDL_SetCursor(cursor);
@@ -350,7 +413,7 @@ public:
         return true;
     }
 
-private:
+  private:
     static int Width(const RECT& r) { return r.right - r.left; }
     static int Height(const RECT& r) { return r.bottom - r.top; }
 
@@ -383,14 +446,16 @@ private:
         const int w = std::max(1, Width(native.bounds)), h = std::max(1, Height(native.bounds));
         const std::string title = Utf8(native.title);
         if (shaped) {
-            native.window = SDL_CreateShapedWindow(title.c_str(), static_cast<unsigned>(native.bounds.left),
-                                                   static_cast<unsigned>(native.bounds.top), static_cast<unsigned>(w),
-                                                   static_cast<unsigned>(h), flags | SDL_WINDOW_BORDERLESS);
+            native.window =
+                SDL_CreateShapedWindow(title.c_str(), static_cast<unsigned>(native.bounds.left),
+                                       static_cast<unsigned>(native.bounds.top), static_cast<unsigned>(w),
+                                       static_cast<unsigned>(h), flags | SDL_WINDOW_BORDERLESS);
             native.shaped = native.window != nullptr;
             native.shapeApplied = false;
         }
         if (!native.window)
-            native.window = SDL_CreateWindow(title.c_str(), native.bounds.left, native.bounds.top, w, h, flags);
+            native.window =
+                SDL_CreateWindow(title.c_str(), native.bounds.left, native.bounds.top, w, h, flags);
         if (!native.window) return;
         mWindows[SDL_GetWindowID(native.window)] = &native;
         if (native.fullscreen) SDL_SetWindowFullscreen(native.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -405,8 +470,8 @@ private:
         SDL_FillRect(mask, nullptr, SDL_MapRGBA(mask->format, 0, 0, 0, 0));
         const Uint32 opaque = SDL_MapRGBA(mask->format, 255, 255, 255, 255);
         for (const RECT& r : native.shape) {
-            SDL_Rect part{static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right - r.left),
-                          static_cast<int>(r.bottom - r.top)};
+            SDL_Rect part{static_cast<int>(r.left), static_cast<int>(r.top),
+                          static_cast<int>(r.right - r.left), static_cast<int>(r.bottom - r.top)};
             SDL_FillRect(mask, &part, opaque);
         }
         SDL_WindowShapeMode mode;
@@ -455,7 +520,8 @@ private:
                 e.button.button != SDL_BUTTON_MIDDLE)
                 return false;
             const POINT o = Origin(e.button.windowID);
-            out.type = e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Type::ButtonDown : InputEvent::Type::ButtonUp;
+            out.type =
+                e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Type::ButtonDown : InputEvent::Type::ButtonUp;
             out.window = OwnerOf(e.button.windowID);
             out.x = o.x + e.button.x;
             out.y = o.y + e.button.y;
@@ -501,26 +567,39 @@ private:
             out.window = OwnerOf(e.window.windowID);
             if (!out.window) return false;
             switch (e.window.event) {
-            case SDL_WINDOWEVENT_CLOSE: out.type = InputEvent::Type::Close; return true;
+            case SDL_WINDOWEVENT_CLOSE:
+                out.type = InputEvent::Type::Close;
+                return true;
             case SDL_WINDOWEVENT_MOVED: {
                 auto it = mWindows.find(e.window.windowID);
                 if (it != mWindows.end() && !it->second->fullscreen) {
                     const int w = Width(it->second->bounds), h = Height(it->second->bounds);
-                    it->second->bounds = RECT{e.window.data1, e.window.data2, e.window.data1 + w, e.window.data2 + h};
+                    it->second->bounds =
+                        RECT{e.window.data1, e.window.data2, e.window.data1 + w, e.window.data2 + h};
                 }
                 out.type = InputEvent::Type::Moved;
                 out.x = e.window.data1;
                 out.y = e.window.data2;
                 return true;
             }
-            case SDL_WINDOWEVENT_EXPOSED: out.type = InputEvent::Type::Exposed; return true;
-            case SDL_WINDOWEVENT_FOCUS_GAINED: out.type = InputEvent::Type::FocusIn; return true;
-            case SDL_WINDOWEVENT_FOCUS_LOST: out.type = InputEvent::Type::FocusOut; return true;
-            default: return false;
+            case SDL_WINDOWEVENT_EXPOSED:
+                out.type = InputEvent::Type::Exposed;
+                return true;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                out.type = InputEvent::Type::FocusIn;
+                return true;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                out.type = InputEvent::Type::FocusOut;
+                return true;
+            default:
+                return false;
             }
         }
-        case SDL_QUIT: out.type = InputEvent::Type::Quit; return true;
-        default: return false;
+        case SDL_QUIT:
+            out.type = InputEvent::Type::Quit;
+            return true;
+        default:
+            return false;
         }
     }
 
@@ -534,15 +613,18 @@ private:
 
 std::unique_ptr<VideoBackend> OpenSdlVideo()
 {
-    // SDL's placeholder drivers show nothing: a machine whose only video driver is one of them has no display.
+    // SDL's placeholder drivers show nothing: a machine whose only video driver is one of them has no
+    // display.
     const char* requested = SDL_getenv("SDL_VIDEODRIVER");
-    if (requested && (!std::strcmp(requested, "dummy") || !std::strcmp(requested, "offscreen"))) return nullptr;
+    if (requested && (!std::strcmp(requested, "dummy") || !std::strcmp(requested, "offscreen")))
+        return nullptr;
     // Pictures go to windows through SDL's own framebuffer (shared memory on X11). An accelerated one would
     // make SDL recreate the window, which loses its shape.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver || !std::strcmp(driver, "dummy") || !std::strcmp(driver, "offscreen") || SDL_GetNumVideoDisplays() < 1) {
+    if (!driver || !std::strcmp(driver, "dummy") || !std::strcmp(driver, "offscreen") ||
+        SDL_GetNumVideoDisplays() < 1) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }

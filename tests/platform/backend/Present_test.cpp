@@ -11,7 +11,7 @@
 namespace {
 
 class Present : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         platform::testing::UseHeadlessDisplay(1024, 768, 32, 75);
@@ -29,12 +29,14 @@ TEST_F(Present, FramesFillTheClientAreaAndShowAtOnce)
     // The game's windowed frame: caption and borders around an 800 x 600 client area.
     RECT frame{0, 0, 80, 60};
     AdjustWindowRectEx(&frame, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, FALSE, 0);
-    HWND window = CreateWindowExA(0, "PresentTarget", "game", WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE, 0, 0,
-                                  frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, nullptr, nullptr);
+    HWND window = CreateWindowExA(
+        0, "PresentTarget", "game", WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE, 0, 0,
+        frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, nullptr, nullptr);
     platform::testing::RunUntilIdle();
     std::vector<uint32_t> pixels(80 * 60);
     for (int y = 0; y < 60; ++y)
-        for (int x = 0; x < 80; ++x) pixels[static_cast<size_t>(y) * 80 + x] = 0xFF000000u | (x << 16) | (y << 8);
+        for (int x = 0; x < 80; ++x)
+            pixels[static_cast<size_t>(y) * 80 + x] = 0xFF000000u | (x << 16) | (y << 8);
     platform::PresentRequest request;
     request.pixels = pixels.data();
     request.width = 80;

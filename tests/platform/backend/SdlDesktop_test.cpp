@@ -66,8 +66,8 @@ TEST(SdlDesktop, Role)
     wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     wc.lpszClassName = "Shaped";
     RegisterClassExA(&wc);
-    HWND window = CreateWindowExA(0, "Shaped", "shaped", WS_POPUP | WS_CLIPCHILDREN, 100, 100, 200, 100, nullptr,
-                                  nullptr, nullptr, nullptr);
+    HWND window = CreateWindowExA(0, "Shaped", "shaped", WS_POPUP | WS_CLIPCHILDREN, 100, 100, 200, 100,
+                                  nullptr, nullptr, nullptr, nullptr);
     SetWindowRgn(window, CreateRectRgn(0, 0, 100, 100), TRUE);
     ShowWindow(window, SW_SHOW);
     UpdateWindow(window);
@@ -83,7 +83,8 @@ TEST(SdlDesktop, Role)
 TEST(SdlDesktop, ShapedWindowShowsOnlyItsRegion)
 {
     if (std::getenv(kRoleVariable)) GTEST_SKIP();
-    if (!OnPath("xvfb-run") || !OnPath("import")) GTEST_SKIP() << "xvfb-run or ImageMagick's import is not installed";
+    if (!OnPath("xvfb-run") || !OnPath("import"))
+        GTEST_SKIP() << "xvfb-run or ImageMagick's import is not installed";
     TempDir dir;
     const std::string shot = (dir.Path() / "screen.png").string();
     const std::string roleVariable = std::string(kRoleVariable) + "=" + shot;
@@ -105,14 +106,19 @@ TEST(SdlDesktop, ShapedWindowShowsOnlyItsRegion)
     char videoDriver[] = "SDL_VIDEODRIVER=x11";
     environment.push_back(videoDriver);
     environment.push_back(nullptr);
-    std::vector<std::string> words = {"xvfb-run", "-a", "-s", "-screen 0 800x600x24 -wr", "/proc/self/exe",
+    std::vector<std::string> words = {"xvfb-run",
+                                      "-a",
+                                      "-s",
+                                      "-screen 0 800x600x24 -wr",
+                                      "/proc/self/exe",
                                       "--gtest_filter=SdlDesktop.Role"};
     // xvfb-run runs the program by name: give it this program's real path.
     char self[4096] = {};
     ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
     words[4] = self;
     std::vector<char*> arguments;
-    for (std::string& w : words) arguments.push_back(w.data());
+    for (std::string& w : words)
+        arguments.push_back(w.data());
     arguments.push_back(nullptr);
     pid_t child = 0;
     ASSERT_EQ(posix_spawnp(&child, "xvfb-run", nullptr, nullptr, arguments.data(), environment.data()), 0);

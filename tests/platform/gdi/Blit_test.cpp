@@ -19,7 +19,8 @@ struct Dib {
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 32;
         info.bmiHeader.biCompression = BI_RGB;
-        bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+        bitmap =
+            CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
         dc = CreateCompatibleDC(nullptr);
         previous = SelectObject(dc, bitmap);
     }
@@ -47,7 +48,8 @@ TEST(Bitmaps, DibSectionRowOrderAndPixelFormat)
     Dib bottomUp(3, 2);
     Dib topDown(3, -2);
     ASSERT_TRUE(bottomUp.bitmap && topDown.bitmap && bottomUp.bits && topDown.bits);
-    for (Dib* d : {&bottomUp, &topDown}) SetPixel(d->dc, 1, 0, RGB(0x12, 0x34, 0x56));
+    for (Dib* d : {&bottomUp, &topDown})
+        SetPixel(d->dc, 1, 0, RGB(0x12, 0x34, 0x56));
     // COLORREF 0x00BBGGRR becomes the pixel 0x00RRGGBB; row 0 is the last in bottom-up memory.
     EXPECT_EQ(bottomUp.bits[3 + 1], 0x123456u);
     EXPECT_EQ(topDown.bits[1], 0x123456u);
@@ -115,9 +117,11 @@ TEST(Blits, CopyIsClippedToSourceAndDestination)
 TEST(Blits, OverlappingCopyWithinOneBitmap)
 {
     Dib d(5, 1);
-    for (int x = 0; x < 5; ++x) SetPixel(d.dc, x, 0, RGB(x, 0, 0));
+    for (int x = 0; x < 5; ++x)
+        SetPixel(d.dc, x, 0, RGB(x, 0, 0));
     BitBlt(d.dc, 1, 0, 4, 1, d.dc, 0, 0, SRCCOPY);
-    for (int x = 1; x < 5; ++x) EXPECT_EQ(GetPixel(d.dc, x, 0), RGB(x - 1, 0, 0)) << x;
+    for (int x = 1; x < 5; ++x)
+        EXPECT_EQ(GetPixel(d.dc, x, 0), RGB(x - 1, 0, 0)) << x;
 }
 
 TEST(Blits, RasterOperations)
@@ -127,8 +131,8 @@ TEST(Blits, RasterOperations)
     struct Case {
         DWORD rop;
         uint32_t expected;
-    } cases[] = {{SRCCOPY, 0x0F00F0}, {SRCPAINT, 0x0F0FF0}, {SRCAND, 0x0000F0}, {SRCINVERT, 0x0F0F00},
-                 {NOTSRCCOPY, 0xF0FF0F}, {BLACKNESS, 0}, {WHITENESS, 0xFFFFFF}};
+    } cases[] = {{SRCCOPY, 0x0F00F0},    {SRCPAINT, 0x0F0FF0}, {SRCAND, 0x0000F0},   {SRCINVERT, 0x0F0F00},
+                 {NOTSRCCOPY, 0xF0FF0F}, {BLACKNESS, 0},       {WHITENESS, 0xFFFFFF}};
     for (const Case& c : cases) {
         source.bits[0] = 0x0F00F0;
         target.bits[0] = 0x000FF0;
@@ -149,7 +153,8 @@ TEST(Blits, StretchBltScalesByNearestPixel)
     EXPECT_TRUE(StretchBlt(target.dc, 0, 0, 4, 4, source.dc, 0, 0, 2, 2, SRCCOPY));
     const int expected[4][4] = {{1, 1, 2, 2}, {1, 1, 2, 2}, {3, 3, 4, 4}, {3, 3, 4, 4}};
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) EXPECT_EQ(GetRValue(GetPixel(target.dc, x, y)), expected[y][x]) << x << "," << y;
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(GetRValue(GetPixel(target.dc, x, y)), expected[y][x]) << x << "," << y;
     // Shrinking picks every other pixel; a negative width mirrors.
     Dib small(1, 1);
     EXPECT_TRUE(StretchBlt(small.dc, 0, 0, 1, 1, target.dc, 0, 0, 4, 4, SRCCOPY));

@@ -14,9 +14,10 @@ struct RegionHit {
 TEST(Regions, RectangleEdgesAndHits)
 {
     HRGN r = CreateRectRgn(0, 0, 10, 10);
-    const RegionHit cases[] = {{0, 0, true},   {9, 9, true},   {10, 5, false}, {5, 10, false},
-                               {-1, 5, false}, {9, 0, true},   {0, 9, true},   {10, 10, false}};
-    for (const auto& c : cases) EXPECT_EQ(PtInRegion(r, c.x, c.y) != FALSE, c.inside) << c.x << "," << c.y;
+    const RegionHit cases[] = {{0, 0, true},   {9, 9, true}, {10, 5, false}, {5, 10, false},
+                               {-1, 5, false}, {9, 0, true}, {0, 9, true},   {10, 10, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PtInRegion(r, c.x, c.y) != FALSE, c.inside) << c.x << "," << c.y;
     // Swapped corners are put in order.
     HRGN swapped = CreateRectRgn(10, 10, 0, 0);
     EXPECT_TRUE(EqualRgn(r, swapped));
@@ -74,7 +75,8 @@ TEST(Regions, CombineModesAndResultTypes)
     EXPECT_EQ(CombineRgn(out, gone, a, RGN_OR), ERROR);
     EXPECT_FALSE(PtInRegion(gone, 0, 0));
 
-    for (HRGN r : {a, b, far, out}) EXPECT_TRUE(DeleteObject(r));
+    for (HRGN r : {a, b, far, out})
+        EXPECT_TRUE(DeleteObject(r));
 }
 
 TEST(Regions, RunsUnionLikeASkinShape)

@@ -35,7 +35,8 @@ struct Canvas {
     {
         std::vector<COLORREF> out;
         for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) out.push_back(GetPixel(dc, x, y));
+            for (int x = 0; x < width; ++x)
+                out.push_back(GetPixel(dc, x, y));
         return out;
     }
     // The box of pixels that are not white: {left, top, right, bottom}, empty when none.
@@ -87,8 +88,8 @@ TEST(Fonts, MetricsFollowTheRequestedSizes)
         const char* face;
         int height;
         int width;
-    } cases[] = {{"Arial", 24, 0}, {"Comic Sans MS", 24, 0}, {"Impact", 32, 0}, {"Arial Black", 34, 9},
-                 {"Comic Sans MS", 17, 8}, {"Arial", -20, 0}};
+    } cases[] = {{"Arial", 24, 0},       {"Comic Sans MS", 24, 0}, {"Impact", 32, 0},
+                 {"Arial Black", 34, 9}, {"Comic Sans MS", 17, 8}, {"Arial", -20, 0}};
     for (const Case& c : cases) {
         HFONT font = Font(c.face, c.height, c.width);
         Canvas canvas(font);
@@ -133,7 +134,8 @@ TEST(Fonts, MetricsFollowTheRequestedSizes)
     }
     EXPECT_LT(s1.cx, s2.cx);
     EXPECT_LT(s3.cx, s4.cx);
-    for (HFONT f : {narrow, wide, regular, bold}) DeleteObject(f);
+    for (HFONT f : {narrow, wide, regular, bold})
+        DeleteObject(f);
 }
 
 TEST(Text, RightBaselineAlignmentEndsAtThePoint)
@@ -144,7 +146,8 @@ TEST(Text, RightBaselineAlignmentEndsAtThePoint)
     GetTextMetricsA(aligned.dc, &tm);
     SIZE extent;
     GetTextExtentPoint32A(aligned.dc, "Music", 5, &extent);
-    for (Canvas* c : {&aligned, &plain}) SetBkMode(c->dc, TRANSPARENT);
+    for (Canvas* c : {&aligned, &plain})
+        SetBkMode(c->dc, TRANSPARENT);
     SetTextAlign(aligned.dc, TA_RIGHT | TA_BASELINE);
     ASSERT_TRUE(TextOutA(aligned.dc, 180, 60, "Music", 5));
     // The same text placed by its top-left corner: the right end on the point, the baseline through it.
@@ -226,7 +229,8 @@ TEST(Text, BackgroundModesColoursAndTheAnsiCodePage)
     TextOutA(c.dc, 10, 10, "W", 1);
     EXPECT_EQ(GetPixel(c.dc, 10, 10 + extent.cy - 1), RGB(255, 255, 255));
     bool red = false;
-    for (COLORREF p : c.Pixels()) red |= p == RGB(255, 0, 0);
+    for (COLORREF p : c.Pixels())
+        red |= p == RGB(255, 0, 0);
     EXPECT_TRUE(red);
 
     // Narrow text is Windows-1252: 0xE9 is é, and 0x80 the euro sign.

@@ -82,7 +82,8 @@ TEST_F(Dialogs, FileDialogsListTheFolderAndReturnPaths)
     Dialog cancelled("UserBillboards\\");
     EXPECT_FALSE(GetOpenFileNameA(&cancelled.info));
     EXPECT_EQ(CommDlgExtendedError(), 0u);
-    platform::testing::SetFileDialogAnswer([](const auto&) { return std::optional<std::string>("long-name.boz"); });
+    platform::testing::SetFileDialogAnswer(
+        [](const auto&) { return std::optional<std::string>("long-name.boz"); });
     Dialog tiny("UserBillboards\\", 8);
     EXPECT_FALSE(GetSaveFileNameA(&tiny.info));
     EXPECT_EQ(CommDlgExtendedError(), FNERR_BUFFERTOOSMALL);

@@ -8,7 +8,7 @@ namespace {
 using platform::testing::RunUntilIdle;
 
 class Input : public WindowTest {
-protected:
+  protected:
     void SetUp() override
     {
         WindowTest::SetUp();
@@ -100,10 +100,10 @@ TEST_F(Input, KeysGoToTheFocusAndTranslateIntoCharacters)
         seen.emplace_back(r.message, r.wParam);
     }
     const std::vector<std::pair<UINT, WPARAM>> expected = {
-        {WM_KEYDOWN, 'A'},       {WM_CHAR, 'a'},        {WM_KEYUP, 'A'},        {WM_KEYDOWN, VK_BACK},
-        {WM_CHAR, 8},            {WM_KEYUP, VK_BACK},   {WM_KEYDOWN, VK_RETURN}, {WM_CHAR, 13},
-        {WM_KEYUP, VK_RETURN},   {WM_KEYDOWN, 'E'},     {WM_CHAR, 0xE9},        {WM_KEYUP, 'E'},
-        {WM_KEYDOWN, 'X'},       {WM_CHAR, '?'},        {WM_KEYUP, 'X'}};
+        {WM_KEYDOWN, 'A'},     {WM_CHAR, 'a'},      {WM_KEYUP, 'A'},         {WM_KEYDOWN, VK_BACK},
+        {WM_CHAR, 8},          {WM_KEYUP, VK_BACK}, {WM_KEYDOWN, VK_RETURN}, {WM_CHAR, 13},
+        {WM_KEYUP, VK_RETURN}, {WM_KEYDOWN, 'E'},   {WM_CHAR, 0xE9},         {WM_KEYUP, 'E'},
+        {WM_KEYDOWN, 'X'},     {WM_CHAR, '?'},      {WM_KEYUP, 'X'}};
     EXPECT_EQ(seen, expected);
     // The key-up message says the key was down before and is released.
     const auto ups = Only({WM_KEYUP});

@@ -13,9 +13,10 @@
 namespace {
 
 // A 3 x 2 picture: top row red, magenta (the skins' colour key), blue; bottom row white, black, grey.
-const std::vector<uint32_t> kPixels = {0xFFFF0000, 0xFFFF00FF, 0xFF0000FF, 0xFFFFFFFF, 0xFF000000, 0xFF808080};
-const COLORREF kColours[6] = {RGB(255, 0, 0), RGB(255, 0, 255), RGB(0, 0, 255),
-                              RGB(255, 255, 255), RGB(0, 0, 0), RGB(128, 128, 128)};
+const std::vector<uint32_t> kPixels = {0xFFFF0000, 0xFFFF00FF, 0xFF0000FF,
+                                       0xFFFFFFFF, 0xFF000000, 0xFF808080};
+const COLORREF kColours[6] = {RGB(255, 0, 0),     RGB(255, 0, 255), RGB(0, 0, 255),
+                              RGB(255, 255, 255), RGB(0, 0, 0),     RGB(128, 128, 128)};
 
 std::vector<uint8_t> BmpFile(int bits)
 {
@@ -29,7 +30,8 @@ void ExpectPicture(HBITMAP bitmap)
     ASSERT_NE(bitmap, nullptr);
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, bitmap);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(GetPixel(dc, i % 3, i / 3), kColours[i]) << i;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(GetPixel(dc, i % 3, i / 3), kColours[i]) << i;
     SelectObject(dc, old);
     DeleteDC(dc);
 }
@@ -56,7 +58,8 @@ TEST(LoadImage, BitmapFilesBecomeBottomUpDibSections)
         EXPECT_EQ(static_cast<const uint32_t*>(section.dsBm.bmBits)[3], 0xFF0000u);
         DeleteObject(bitmap);
     }
-    EXPECT_EQ(LoadImageA(nullptr, (dir.Path().string() + "/missing.bmp").c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE),
+    EXPECT_EQ(LoadImageA(nullptr, (dir.Path().string() + "/missing.bmp").c_str(), IMAGE_BITMAP, 0, 0,
+                         LR_LOADFROMFILE),
               nullptr);
     EXPECT_EQ(LoadImageA(nullptr, path.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE), nullptr);
 }
@@ -73,18 +76,19 @@ TEST(LoadImage, ResourceBitmapsHaveNoFileHeader)
     // An 8-bit bitmap takes its colours from its table.
     std::vector<uint8_t> indexed(40 + 2 * 4 + 2 * 4, 0);
     auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) indexed[at + i] = static_cast<uint8_t>(v >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            indexed[at + i] = static_cast<uint8_t>(v >> (8 * i));
     };
     put32(0, 40);
-    put32(4, 2);                                    // width
-    put32(8, 2);                                    // height, bottom-up
-    indexed[12] = 1;                                // planes
-    indexed[14] = 8;                                // bits
-    put32(32, 2);                                   // colours used
-    put32(40, 0x00FF00FF);                          // colour 0: magenta (B, G, R, 0)
-    put32(44, 0x0000FF00);                          // colour 1: green
-    indexed[48] = 1, indexed[49] = 0;               // bottom row: green, magenta
-    indexed[52] = 0, indexed[53] = 1;               // top row: magenta, green
+    put32(4, 2);                      // width
+    put32(8, 2);                      // height, bottom-up
+    indexed[12] = 1;                  // planes
+    indexed[14] = 8;                  // bits
+    put32(32, 2);                     // colours used
+    put32(40, 0x00FF00FF);            // colour 0: magenta (B, G, R, 0)
+    put32(44, 0x0000FF00);            // colour 1: green
+    indexed[48] = 1, indexed[49] = 0; // bottom row: green, magenta
+    indexed[52] = 0, indexed[53] = 1; // top row: magenta, green
     HBITMAP bitmap = platform::user::BitmapFromBytes(indexed.data(), indexed.size(), false, 0, 0, true);
     ASSERT_NE(bitmap, nullptr);
     HDC dc = CreateCompatibleDC(nullptr);
@@ -111,8 +115,10 @@ TEST(LoadImage, BrokenBytesFailCleanly)
     const std::vector<uint8_t> file = BmpFile(24);
     const std::vector<uint8_t> resource(file.begin() + 14, file.end());
     for (size_t cut : {size_t{0}, size_t{10}, size_t{39}, size_t{41}, resource.size() - 1}) {
-        const std::vector<uint8_t> truncated(resource.begin(), resource.begin() + static_cast<ptrdiff_t>(cut));
-        EXPECT_EQ(platform::user::BitmapFromBytes(truncated.data(), truncated.size(), false, 0, 0, true), nullptr)
+        const std::vector<uint8_t> truncated(resource.begin(),
+                                             resource.begin() + static_cast<ptrdiff_t>(cut));
+        EXPECT_EQ(platform::user::BitmapFromBytes(truncated.data(), truncated.size(), false, 0, 0, true),
+                  nullptr)
             << cut;
     }
     std::vector<uint8_t> huge = resource;

@@ -7,7 +7,7 @@ namespace {
 using platform::testing::AdvanceClock;
 
 class Queue : public WindowTest {
-protected:
+  protected:
     void SetUp() override
     {
         WindowTest::SetUp();

@@ -12,7 +12,7 @@ using platform::testing::WindowPixel;
 
 // Each window paints its whole client area in its own colour when asked.
 class Painting : public WindowTest {
-protected:
+  protected:
     void SetUp() override
     {
         WindowTest::SetUp();
@@ -124,8 +124,8 @@ TEST_F(Painting, DefaultEraseUsesTheClassBrush)
     wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(COLOR_HIGHLIGHT + 1));
     wc.lpszClassName = "Brushed";
     RegisterClassExA(&wc);
-    HWND window = CreateWindowExA(0, "Brushed", "", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, nullptr, nullptr, nullptr,
-                                  nullptr);
+    HWND window = CreateWindowExA(0, "Brushed", "", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, nullptr, nullptr,
+                                  nullptr, nullptr);
     RunUntilIdle();
     EXPECT_EQ(WindowPixel(window, 10, 10), GetSysColor(COLOR_HIGHLIGHT));
     DestroyWindow(window);

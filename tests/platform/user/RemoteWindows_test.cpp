@@ -61,7 +61,8 @@ TEST_F(RemoteWindows, SecondInstanceBringsTheFirstToTheFront)
     const std::string hostVariable = std::string(kHostVariable) + "=" + mutexName;
     const std::string readyVariable = "QV_REMOTE_WINDOW_READY=" + ready;
     std::vector<char*> environment;
-    for (char** e = environ; *e; ++e) environment.push_back(*e);
+    for (char** e = environ; *e; ++e)
+        environment.push_back(*e);
     environment.push_back(const_cast<char*>(hostVariable.c_str()));
     environment.push_back(const_cast<char*>(readyVariable.c_str()));
     environment.push_back(nullptr);

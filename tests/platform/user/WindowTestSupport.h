@@ -40,7 +40,7 @@ inline LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, 
 }
 
 class WindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         platform::testing::UseHeadlessDisplay(1024, 768, 32, 60);
@@ -65,10 +65,11 @@ protected:
         Log().clear();
     }
 
-    static HWND TopLevel(int x, int y, int width, int height, DWORD style = WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN,
-                         const char* title = "top")
+    static HWND TopLevel(int x, int y, int width, int height,
+                         DWORD style = WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, const char* title = "top")
     {
-        return CreateWindowExA(0, "Recording", title, style, x, y, width, height, nullptr, nullptr, nullptr, nullptr);
+        return CreateWindowExA(0, "Recording", title, style, x, y, width, height, nullptr, nullptr, nullptr,
+                               nullptr);
     }
     static HWND Child(HWND parent, int x, int y, int width, int height, DWORD style = WS_CHILD | WS_VISIBLE,
                       int id = 0)

@@ -14,8 +14,8 @@ TEST_F(Windows, CreationSendsItsMessagesInOrder)
     ASSERT_NE(window, nullptr);
     std::vector<UINT> order;
     for (const Received& r : Log())
-        if (r.message == WM_NCCREATE || r.message == WM_CREATE || r.message == WM_SIZE || r.message == WM_MOVE ||
-            r.message == WM_SHOWWINDOW)
+        if (r.message == WM_NCCREATE || r.message == WM_CREATE || r.message == WM_SIZE ||
+            r.message == WM_MOVE || r.message == WM_SHOWWINDOW)
             order.push_back(r.message);
     // WM_SIZE and WM_MOVE follow creation; a window created visible is shown last.
     const std::vector<UINT> expected = {WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW};
@@ -31,8 +31,10 @@ TEST_F(Windows, CreationSendsItsMessagesInOrder)
 
 TEST_F(Windows, CreateFailsForUnknownClassOrRefusal)
 {
-    EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
-    EXPECT_EQ(CreateWindowExA(0, "Recording", "", WS_CHILD, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
+              nullptr);
+    EXPECT_EQ(CreateWindowExA(0, "Recording", "", WS_CHILD, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
+              nullptr);
     Behaviour() = [](HWND, UINT message, WPARAM, LPARAM, LRESULT* result) {
         if (message != WM_CREATE) return false;
         *result = -1;
@@ -52,12 +54,14 @@ TEST_F(Windows, DestructionTellsParentsFirstAndFreesChildrenFirst)
     Log().clear();
     EXPECT_TRUE(DestroyWindow(parent));
     std::vector<std::pair<HWND, UINT>> seen;
-    for (const Received& r : Only({WM_DESTROY, WM_NCDESTROY})) seen.emplace_back(r.window, r.message);
-    const std::vector<std::pair<HWND, UINT>> expected = {
-        {parent, WM_DESTROY},        {child, WM_DESTROY},   {grandChild, WM_DESTROY},
-        {grandChild, WM_NCDESTROY}, {child, WM_NCDESTROY}, {parent, WM_NCDESTROY}};
+    for (const Received& r : Only({WM_DESTROY, WM_NCDESTROY}))
+        seen.emplace_back(r.window, r.message);
+    const std::vector<std::pair<HWND, UINT>> expected = {{parent, WM_DESTROY},     {child, WM_DESTROY},
+                                                         {grandChild, WM_DESTROY}, {grandChild, WM_NCDESTROY},
+                                                         {child, WM_NCDESTROY},    {parent, WM_NCDESTROY}};
     EXPECT_EQ(seen, expected);
-    for (HWND h : {parent, child, grandChild}) EXPECT_FALSE(IsWindow(h));
+    for (HWND h : {parent, child, grandChild})
+        EXPECT_FALSE(IsWindow(h));
     EXPECT_FALSE(DestroyWindow(parent));
     EXPECT_EQ(GetFocus(), nullptr);
     EXPECT_EQ(GetActiveWindow(), nullptr);
@@ -104,8 +108,8 @@ TEST_F(Windows, AdjustWindowRectExFrames)
     for (const AdjustCase& c : cases) {
         RECT r{0, 0, 800, 600};
         ASSERT_TRUE(AdjustWindowRectEx(&r, c.style, FALSE, c.exStyle));
-        EXPECT_TRUE(EqualRect(&r, &c.expected)) << std::hex << c.style << ": " << std::dec << r.left << "," << r.top
-                                                << "," << r.right << "," << r.bottom;
+        EXPECT_TRUE(EqualRect(&r, &c.expected)) << std::hex << c.style << ": " << std::dec << r.left << ","
+                                                << r.top << "," << r.right << "," << r.bottom;
     }
     EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), 19);
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
@@ -190,7 +194,8 @@ TEST_F(Windows, WindowDataAndSubclassing)
     EXPECT_EQ(static_cast<DWORD>(GetWindowLongPtrA(window, GWL_STYLE)) & WS_VISIBLE, WS_VISIBLE);
     static int calls = 0;
     calls = 0;
-    SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    SetWindowLongPtrA(window, GWLP_WNDPROC,
+                      reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
                           ++calls;
                           return DefWindowProcA(h, m, w, l);
                       }));
@@ -227,7 +232,8 @@ TEST_F(Windows, WindowRegionsShapeHitTesting)
         HWND expected;
     } hits[] = {{150 + 10, 150 + 10, child}, {150 + 50, 150 + 50, top}, {150 + 99, 150 + 99, child},
                 {150 + 100, 150 + 50, top},  {99, 99, nullptr},         {100, 100, top}};
-    for (const Hit& h : hits) EXPECT_EQ(WindowFromPoint(POINT{h.x, h.y}), h.expected) << h.x << "," << h.y;
+    for (const Hit& h : hits)
+        EXPECT_EQ(WindowFromPoint(POINT{h.x, h.y}), h.expected) << h.x << "," << h.y;
 
     // Clicks follow the same shape.
     RunUntilIdle();
