@@ -105,6 +105,9 @@ class VideoBackend {
     // A null cursor name hides the pointer; otherwise one of "arrow", "ibeam", "wait", "cross", "hand",
     // "sizeall", "no".
     virtual void SetCursorShape(const char* name) = 0;
+    // A pointer picture of the program's own (0xAARRGGBB, top row first, hot spot inside it); it stays until
+    // SetCursorShape picks a system shape again.
+    virtual void SetCursorImage(const uint32_t* pixels, int width, int height, int hotX, int hotY) = 0;
     virtual void WarpCursor(int x, int y) = 0;
     // The pointer's screen position as the desktop knows it; false when the backend cannot tell.
     virtual bool QueryCursor(POINT& point) = 0;

@@ -302,6 +302,11 @@ bool ShownFullscreen(HWND handle)
     return native && native->fullscreen;
 }
 
+std::string PointerShape()
+{
+    return Headless().CursorShape();
+}
+
 bool PointerVisible()
 {
     return Headless().CursorVisible();

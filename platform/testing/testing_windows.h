@@ -59,6 +59,8 @@ bool ShownFullscreen(HWND topLevel);
 std::string FontFamily(HFONT font);
 // The pointer shape and visibility as the backend was last told.
 bool PointerVisible();
+// "arrow", "ibeam" ... for the system shapes, "custom WxH at X,Y" for a picture of the program's own.
+std::string PointerShape();
 
 struct MessageBoxRecord {
     HWND owner = nullptr;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "backend/VideoCursor.h"
 #include "user/Input.h"
 #include "user/WindowManager.h"
 #include "win32_kernel.h"
@@ -33,7 +34,17 @@ const SystemCursor* CursorOf(HCURSOR cursor)
     return nullptr;
 }
 
+struct HardwareCursor {
+    std::vector<uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    int hotX = 0;
+    int hotY = 0;
+    bool shown = false;
+};
+
 struct CursorState {
+    HardwareCursor hardware;
     int showCount = 0;
     HCURSOR current = nullptr;
     bool known = false;
@@ -50,6 +61,13 @@ CursorState& Cursor()
 void ShowOnBackend()
 {
     CursorState& state = Cursor();
+    const HardwareCursor& hardware = state.hardware;
+    if (hardware.shown && !hardware.pixels.empty()) {
+        Backend().SetCursorImage(hardware.pixels.data(), hardware.width, hardware.height, hardware.hotX,
+                                 hardware.hotY);
+        Backend().SetCursorVisible(true);
+        return;
+    }
     const SystemCursor* shape = CursorOf(state.current);
     const bool visible = state.showCount >= 0 && shape;
     Backend().SetCursorVisible(visible);
@@ -65,6 +83,31 @@ void ResetCursor()
 }
 
 } // namespace platform::user
+
+namespace platform {
+
+void SetHardwareCursor(const uint32_t* pixels, int width, int height, int hotX, int hotY)
+{
+    user::HardwareCursor& hardware = user::Cursor().hardware;
+    if (!pixels || width <= 0 || height <= 0) {
+        hardware.pixels.clear();
+    } else {
+        hardware.pixels.assign(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height));
+        hardware.width = width;
+        hardware.height = height;
+        hardware.hotX = hotX;
+        hardware.hotY = hotY;
+    }
+    user::ShowOnBackend();
+}
+
+void ShowHardwareCursor(bool show)
+{
+    user::Cursor().hardware.shown = show;
+    user::ShowOnBackend();
+}
+
+} // namespace platform
 
 using namespace platform;
 using namespace platform::user;

@@ -49,6 +49,11 @@ class HeadlessVideo final : public VideoBackend {
 
     void SetCursorVisible(bool visible) override { mCursorVisible = visible; }
     void SetCursorShape(const char* name) override { mCursorShape = name ? name : ""; }
+    void SetCursorImage(const uint32_t*, int width, int height, int hotX, int hotY) override
+    {
+        mCursorShape = "custom " + std::to_string(width) + "x" + std::to_string(height) + " at " +
+                       std::to_string(hotX) + "," + std::to_string(hotY);
+    }
     void WarpCursor(int x, int y) override
     {
         std::lock_guard<std::mutex> lock(mMutex);

@@ -167,6 +167,7 @@ class SdlVideo final : public VideoBackend {
     {
         for (auto& [name, cursor] : mCursors)
             SDL_FreeCursor(cursor);
+        if (mCustomCursor) SDL_FreeCursor(mCustomCursor);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
@@ -403,6 +404,19 @@ class SdlVideo final : public VideoBackend {
         if (cursor) SDL_SetCursor(cursor);
     }
 
+    void SetCursorImage(const uint32_t* pixels, int width, int height, int hotX, int hotY) override
+    {
+        SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<uint32_t*>(pixels), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (!picture) return;
+        SDL_Cursor* cursor = SDL_CreateColorCursor(picture, hotX, hotY);
+        SDL_FreeSurface(picture);
+        if (!cursor) return;
+        SDL_SetCursor(cursor);
+        if (mCustomCursor) SDL_FreeCursor(mCustomCursor);
+        mCustomCursor = cursor;
+    }
+
     void WarpCursor(int x, int y) override { SDL_WarpMouseGlobal(x, y); }
 
     bool QueryCursor(POINT& point) override
@@ -606,6 +620,7 @@ class SdlVideo final : public VideoBackend {
     Uint32 mWakeEvent = 0;
     std::map<Uint32, SdlWindow*> mWindows;
     std::map<std::string, SDL_Cursor*> mCursors;
+    SDL_Cursor* mCustomCursor = nullptr;
     std::deque<InputEvent> mPendingText;
 };
 

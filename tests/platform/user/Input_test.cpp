@@ -2,6 +2,8 @@
 // and moving a window by dragging it.
 #include "WindowTestSupport.h"
 
+#include "backend/VideoCursor.h"
+
 namespace windows_test {
 namespace {
 
@@ -165,6 +167,17 @@ TEST_F(Input, CursorCountShapeAndPosition)
     EXPECT_EQ(LOWORD(Only({WM_SETCURSOR})[0].lParam), HTCLIENT);
     EXPECT_EQ(SetCursor(nullptr), LoadCursorA(nullptr, IDC_ARROW));
     EXPECT_FALSE(platform::testing::PointerVisible());
+
+    // The Direct3D device's cursor picture replaces the pointer while the device shows it.
+    const std::vector<uint32_t> crosshair(32 * 32, 0xFFFF0000u);
+    platform::SetHardwareCursor(crosshair.data(), 32, 32, 16, 16);
+    platform::ShowHardwareCursor(true);
+    EXPECT_TRUE(platform::testing::PointerVisible());
+    EXPECT_EQ(platform::testing::PointerShape(), "custom 32x32 at 16,16");
+    platform::ShowHardwareCursor(false);
+    EXPECT_FALSE(platform::testing::PointerVisible()); // back to SetCursor(nullptr)
+    SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+    EXPECT_EQ(platform::testing::PointerShape(), "arrow");
 
     POINT p;
     GetCursorPos(&p);
