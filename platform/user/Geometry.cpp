@@ -159,6 +159,11 @@ using namespace platform::user;
 
 BOOL WINAPI GetWindowRect(HWND handle, LPRECT rect)
 {
+    if (handle == GetDesktopWindow() && rect) {
+        // The desktop window covers the display.
+        *rect = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        return TRUE;
+    }
     Window* window = FindLocal(handle);
     if (!window || !rect) return FALSE;
     *rect = WindowRectOnScreen(*window);
@@ -167,6 +172,7 @@ BOOL WINAPI GetWindowRect(HWND handle, LPRECT rect)
 
 BOOL WINAPI GetClientRect(HWND handle, LPRECT rect)
 {
+    if (handle == GetDesktopWindow()) return GetWindowRect(handle, rect);
     Window* window = FindLocal(handle);
     if (!window || !rect) return FALSE;
     const RECT client = ClientInWindow(*window);

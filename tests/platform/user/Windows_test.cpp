@@ -114,6 +114,10 @@ TEST_F(Windows, AdjustWindowRectExFrames)
     EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), 19);
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
     EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 768);
+    RECT desktop;
+    ASSERT_TRUE(GetWindowRect(GetDesktopWindow(), &desktop));
+    EXPECT_EQ(desktop.right, 1024);
+    EXPECT_EQ(desktop.bottom, 768);
 }
 
 TEST_F(Windows, RectanglesAndCoordinates)
