@@ -371,6 +371,6 @@ INSTANTIATE_TEST_SUITE_P(D3D, ReferenceScenes,
                                            SceneCase{"depth_only", SceneDepthOnly},
                                            SceneCase{"lit_glyphs", SceneLitGlyphs}, SceneCase{"fan", SceneFan},
                                            SceneCase{"points", ScenePoints}),
-                         [](const ::testing::TestParamInfo<SceneCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<SceneCase>& scene) { return std::string(scene.param.name); });
 
 } // namespace
