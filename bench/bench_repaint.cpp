@@ -1,17 +1,20 @@
-// Repainting a launcher-sized page on the headless backend with plain GDI calls: a 550 x 520 skinned frame
-// shaped by its colour key, a page that copies its skin, 30 shaped buttons with a picture and text, two
-// labels and a text box with its caret. Figures: the median time of a full repaint (invalidate the page and
-// run the message loop until every window has painted), and its ratio to a plain copy of as many pixels.
-// With "--png PATH" it also saves what the page shows.
+// Repainting a launcher-sized page on the headless backend, built the way the launcher builds its pages:
+// a 550 x 520 frame shaped by its skin, a page that copies its skin, 30 Tessel skinned buttons with text,
+// two labels and a text box with its caret. Figures: the median time of a full repaint (invalidate the page
+// and all its children, then run the message loop until every window has painted), and its ratio to a plain
+// copy of as many pixels. With "--png PATH" it also saves what the page shows.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
+#include "ResourceWriter.h"
+#include "image/Picture.h"
 #include "platform_testing.h"
-#include "win32.h"
+#include "tessel/Tessel.h"
 
 namespace {
 
@@ -19,173 +22,81 @@ constexpr int kWidth = 550;
 constexpr int kHeight = 520;
 constexpr int kButtons = 30;
 constexpr int kRepaints = 200;
-constexpr COLORREF kKey = RGB(255, 0, 255);
+constexpr uint32_t kKey = 0xFFFF00FF;
+enum : uint16_t { SKIN_FRAME = 131, SKIN_PAGE = 256, SKIN_BUTTON = 140, SKIN_HOVER, SKIN_PRESSED };
 
-struct Skin {
-    HBITMAP bitmap = nullptr;
-    int width = 0;
-    int height = 0;
-};
-
-// A picture with rounded, colour-keyed corners and a two-tone body, made as a 32-bit DIB section.
-Skin MakeSkin(int width, int height, COLORREF top, COLORREF bottom, int corner)
+// A picture with rounded, colour-keyed corners and a two-tone body.
+std::vector<uint32_t> Rounded(int width, int height, uint32_t top, uint32_t bottom, int corner)
 {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    Skin skin{CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0), width, height};
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, skin.bitmap);
+    std::vector<uint32_t> p(static_cast<size_t>(width) * height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const int dx = std::max({corner - x, x - (width - 1 - corner), 0});
             const int dy = std::max({corner - y, y - (height - 1 - corner), 0});
-            const bool outside = dx * dx + dy * dy > corner * corner;
-            const COLORREF c = outside ? kKey : (y < height / 2 ? top : bottom);
-            SetPixel(dc, x, y, c);
+            p[static_cast<size_t>(y) * width + x] =
+                dx * dx + dy * dy > corner * corner ? kKey : (y < height / 2 ? top : bottom);
         }
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    return skin;
+    return p;
 }
 
-// The shape of a skin: the union of its runs of pixels that are not the colour key.
-HRGN RegionOf(const Skin& skin)
+HMODULE SkinLibrary()
 {
-    HRGN region = CreateRectRgn(0, 0, 0, 0);
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, skin.bitmap);
-    for (int y = 0; y < skin.height; ++y)
-        for (int x = 0; x < skin.width;) {
-            while (x < skin.width && GetPixel(dc, x, y) == kKey)
-                ++x;
-            const int start = x;
-            while (x < skin.width && GetPixel(dc, x, y) != kKey)
-                ++x;
-            if (x > start) {
-                HRGN run = CreateRectRgn(start, y, x, y + 1);
-                CombineRgn(region, region, run, RGN_OR);
-                DeleteObject(run);
-            }
-        }
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    return region;
+    struct Skin {
+        uint16_t id;
+        int w, h;
+        std::vector<uint32_t> pixels;
+    } skins[] = {
+        {SKIN_FRAME, kWidth, kHeight, Rounded(kWidth, kHeight, 0xFF285AA0, 0xFF1E3C78, 40)},
+        {SKIN_PAGE, kWidth, kHeight, Rounded(kWidth, kHeight, 0xFFF0C878, 0xFFDCAA5A, 40)},
+        {SKIN_BUTTON, 100, 32, Rounded(100, 32, 0xFFFAFAF0, 0xFFC8C8BE, 10)},
+        {SKIN_HOVER, 100, 32, Rounded(100, 32, 0xFFFFFFFF, 0xFFDDDDD0, 10)},
+        {SKIN_PRESSED, 100, 32, Rounded(100, 32, 0xFFC8C8BE, 0xFFFAFAF0, 10)},
+    };
+    ResourceSet set;
+    std::string error;
+    for (const Skin& s : skins) {
+        std::vector<uint8_t> bmp;
+        platform::image::EncodeBmp(s.pixels.data(), s.w, s.h, static_cast<size_t>(s.w) * 4, 24, bmp);
+        set.AddBitmap(ResKey::Id(s.id), 0x409, bmp, error);
+    }
+    const std::vector<uint8_t> dll = set.BuildDll();
+    char path[] = "/tmp/bench-repaint-XXXXXX.dll";
+    const int fd = mkstemps(path, 4);
+    if (fd < 0) return nullptr;
+    if (write(fd, dll.data(), dll.size()) != static_cast<ssize_t>(dll.size())) return nullptr;
+    close(fd);
+    HMODULE module = LoadLibraryA(path);
+    unlink(path);
+    return module;
 }
 
-struct Resources {
-    Skin frame, page, button, picture;
-    HFONT buttonFont = nullptr, labelFont = nullptr, boxFont = nullptr;
-} gResources;
+class BenchApp : public Tessel::CWinApp {
+public:
+    void UseResources(HINSTANCE module) { mhResource = module; }
+};
 
-void Blit(HDC dc, const Skin& skin, int x, int y)
-{
-    HDC memory = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(memory, skin.bitmap);
-    BitBlt(dc, x, y, skin.width, skin.height, memory, 0, 0, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteDC(memory);
-}
+// A window that copies its skin, as every launcher page and the frame do.
+class SkinnedWindow : public Tessel::CWindow {
+public:
+    explicit SkinnedWindow(uint16_t skin) : mSkinId(skin) {}
+    void OnCreate() override
+    {
+        CWindow::OnCreate();
+        mSkin.Load(mhWnd, Tessel::CWinApp::GetWinApp()->GetResourceHandle(), MAKEINTRESOURCEA(mSkinId), true,
+                   false);
+    }
+    void OnPaint() override
+    {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(mhWnd, &ps);
+        mSkin.Blit(dc, 0, 0);
+        EndPaint(mhWnd, &ps);
+    }
+    CSkin mSkin;
 
-void CentredText(HDC dc, HWND window, const char* text, HFONT font, COLORREF colour)
-{
-    RECT client;
-    GetClientRect(window, &client);
-    HGDIOBJ old = SelectObject(dc, font);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, colour);
-    SIZE extent;
-    GetTextExtentPoint32A(dc, text, static_cast<int>(std::strlen(text)), &extent);
-    TextOutA(dc, (client.right - extent.cx) / 2, (client.bottom - extent.cy) / 2, text,
-             static_cast<int>(std::strlen(text)));
-    SelectObject(dc, old);
-}
-
-LRESULT CALLBACK PageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_ERASEBKGND) return 1;
-    if (message != WM_PAINT) return DefWindowProcA(window, message, wParam, lParam);
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window, &paint);
-    Blit(dc, gResources.page, 0, 0);
-    EndPaint(window, &paint);
-    return 0;
-}
-
-LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_ERASEBKGND) return 1;
-    if (message != WM_PAINT) return DefWindowProcA(window, message, wParam, lParam);
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window, &paint);
-    Blit(dc, gResources.button, 0, 0);
-    HDC memory = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(memory, gResources.picture.bitmap);
-    TransparentBlt(dc, 4, 4, 24, 24, memory, 0, 0, gResources.picture.width, gResources.picture.height, kKey);
-    SelectObject(memory, old);
-    DeleteDC(memory);
-    char text[16];
-    std::snprintf(text, sizeof text, "Button %d", GetDlgCtrlID(window));
-    CentredText(dc, window, text, gResources.buttonFont, RGB(0, 0, 0));
-    EndPaint(window, &paint);
-    return 0;
-}
-
-LRESULT CALLBACK LabelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_ERASEBKGND) return 1;
-    if (message != WM_PAINT) return DefWindowProcA(window, message, wParam, lParam);
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window, &paint);
-    CentredText(dc, window, GetDlgCtrlID(window) == 100 ? "Western level 3" : "Best score 38400",
-                gResources.labelFont, RGB(115, 45, 45));
-    EndPaint(window, &paint);
-    return 0;
-}
-
-LRESULT CALLBACK TextBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_ERASEBKGND) return 1;
-    if (message != WM_PAINT) return DefWindowProcA(window, message, wParam, lParam);
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window, &paint);
-    RECT client;
-    GetClientRect(window, &client);
-    HBRUSH brush = CreateSolidBrush(RGB(255, 245, 195));
-    FillRect(dc, &client, brush);
-    DeleteObject(brush);
-    HGDIOBJ old = SelectObject(dc, gResources.boxFont);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGB(95, 80, 80));
-    TextOutA(dc, 0, 0, "Player", 6);
-    SIZE extent;
-    GetTextExtentPoint32A(dc, "Player", 6, &extent);
-    SelectObject(dc, old);
-    SetCaretPos(extent.cx, 0);
-    EndPaint(window, &paint);
-    return 0;
-}
-
-void Register(const char* name, WNDPROC procedure)
-{
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof wc;
-    wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = procedure;
-    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    wc.lpszClassName = name;
-    RegisterClassExA(&wc);
-}
-
-HWND Child(const char* className, HWND parent, int id, int x, int y, int width, int height)
-{
-    return CreateWindowExA(0, className, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, x, y, width, height,
-                           parent, reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
-}
+private:
+    uint16_t mSkinId;
+};
 
 double Median(std::vector<double> values)
 {
@@ -199,46 +110,53 @@ int main(int argc, char** argv)
 {
     platform::testing::UseHeadlessDisplay(1024, 768, 32, 60);
     platform::testing::UseManualClock(true);
-    gResources.frame = MakeSkin(kWidth, kHeight, RGB(40, 90, 160), RGB(30, 60, 120), 40);
-    gResources.page = MakeSkin(kWidth, kHeight, RGB(240, 200, 120), RGB(220, 170, 90), 40);
-    gResources.button = MakeSkin(100, 32, RGB(250, 250, 240), RGB(200, 200, 190), 10);
-    gResources.picture = MakeSkin(32, 32, RGB(0, 160, 0), RGB(0, 110, 0), 12);
-    gResources.buttonFont =
-        CreateFontA(20, 6, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial Black");
-    gResources.labelFont =
-        CreateFontA(24, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Comic Sans MS");
-    gResources.boxFont =
-        CreateFontA(26, 8, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Comic Sans MS");
-    Register("Frame", DefWindowProcA);
-    Register("Page", PageProc);
-    Register("Button", ButtonProc);
-    Register("Label", LabelProc);
-    Register("TextBox", TextBoxProc);
-
-    HWND frame = CreateWindowExA(0, "Frame", "Launcher", WS_POPUP | WS_CLIPCHILDREN, 237, 124, kWidth,
-                                 kHeight, nullptr, nullptr, nullptr, nullptr);
-    SetWindowRgn(frame, RegionOf(gResources.frame), TRUE);
-    HWND page = Child("Page", frame, 0, 0, 0, kWidth, kHeight);
-    HRGN buttonShape = RegionOf(gResources.button);
-    for (int i = 0; i < kButtons; ++i) {
-        HWND button = Child("Button", page, i + 1, 30 + (i % 4) * 125, 60 + (i / 4) * 45, 100, 32);
-        HRGN copy = CreateRectRgn(0, 0, 0, 0);
-        CombineRgn(copy, buttonShape, nullptr, RGN_COPY);
-        SetWindowRgn(button, copy, TRUE);
+    HMODULE skins = SkinLibrary();
+    if (!skins) {
+        std::fputs("bench_repaint: cannot make the skin library\n", stderr);
+        return 0;
     }
-    DeleteObject(buttonShape);
-    Child("Label", page, 100, 125, 10, 300, 40);
-    Child("Label", page, 101, 125, 430, 300, 30);
-    HWND box = Child("TextBox", page, 102, 179, 470, 211, 25);
-    ShowWindow(frame, SW_SHOW);
-    CreateCaret(box, nullptr, 2, 25);
-    ShowCaret(box);
+    BenchApp app;
+    app.UseResources(skins);
+    app.Create(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
+    app.RegisterWindowClass("BenchFrame", 0, nullptr, nullptr, nullptr);
+    HFONT buttonFont = CreateFontA(20, 6, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial Black");
+    HFONT labelFont = CreateFontA(24, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Comic Sans MS");
+
+    auto* frame = new SkinnedWindow(SKIN_FRAME);
+    frame->Create(0, "BenchFrame", "Launcher", WS_POPUP | WS_CLIPCHILDREN, 237, 124, kWidth, kHeight, nullptr,
+                  nullptr);
+    frame->mSkin.AssignToWindow(frame->GetHandle(), true);
+    auto* page = new SkinnedWindow(SKIN_PAGE);
+    page->Create(0, "BenchFrame", "Page", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, kWidth, kHeight,
+                 frame->GetHandle(), nullptr);
+    for (int i = 0; i < kButtons; ++i) {
+        auto* button = new Tessel::CSkinButton();
+        button->Create(page, i + 1, 30 + (i % 4) * 125, 60 + (i / 4) * 45, MAKEINTRESOURCEA(SKIN_BUTTON),
+                       MAKEINTRESOURCEA(SKIN_HOVER), MAKEINTRESOURCEA(SKIN_PRESSED), nullptr);
+        button->SetFont(buttonFont);
+        button->SetText(("Button " + std::to_string(i + 1)).c_str());
+    }
+    for (int i = 0; i < 2; ++i) {
+        auto* label = new Tessel::CLabel();
+        label->Create(page, 100 + i, 125, i == 0 ? 10 : 430);
+        label->Resize(300, 36);
+        label->SetFont(labelFont);
+        label->SetTransparentBackground(true);
+        label->SetText(i == 0 ? "Quelvar" : "Game number 12345");
+    }
+    auto* box = new Tessel::CTextBox();
+    box->Create(page, 102, 179, 470);
+    box->Resize(211, 25);
+    box->SetFont(labelFont);
+    box->SetText("Player");
+    ShowWindow(frame->GetHandle(), SW_SHOW);
+    box->SetFocus();
     platform::testing::RunUntilIdle();
 
     std::vector<double> repaints;
     for (int i = 0; i < kRepaints; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        InvalidateRect(page, nullptr, FALSE);
+        RedrawWindow(page->GetHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
         platform::testing::RunUntilIdle();
         repaints.push_back(
             std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
@@ -256,11 +174,14 @@ int main(int argc, char** argv)
     (void)sink;
 
     const double repaint = Median(repaints), copy = Median(copies);
-    std::printf("full repaint (550 x 520, %d buttons, 2 labels, 1 text box): %.1f us\n", kButtons, repaint);
+    std::printf("full repaint (550 x 520, %d skinned buttons, 2 labels, 1 text box): %.1f us\n", kButtons, repaint);
     std::printf("plain copy of the same pixels: %.1f us\n", copy);
     std::printf("repaint to copy: %.1f x\n", copy > 0 ? repaint / copy : 0.0);
     for (int i = 1; i + 1 < argc; ++i)
-        if (std::string(argv[i]) == "--png") platform::testing::SaveWindowPng(frame, argv[i + 1]);
-    DestroyWindow(frame);
+        if (std::string(argv[i]) == "--png") platform::testing::SaveWindowPng(frame->GetHandle(), argv[i + 1]);
+    delete frame;
+    DeleteObject(buttonFont);
+    DeleteObject(labelFont);
+    FreeLibrary(skins);
     return 0;
 }
