@@ -14,6 +14,7 @@
 #include "kernel/Errors.h"
 #include "kernel/FileObjects.h"
 #include "kernel/Paths.h"
+#include "kernel/ResourceNames.h"
 #include "kernel/ResourceImage.h"
 #include "testing_kernel.h"
 
@@ -72,28 +73,6 @@ Module* FindModule(Modules& all, HMODULE handle)
     return it == all.loaded.end() ? nullptr : it->second.get();
 }
 
-// Windows upper-cases a resource name before comparing it (with Unicode case mapping; these are the
-// letters Windows-1252 can spell).
-char16_t Upcase(char16_t c)
-{
-    if (c >= u'a' && c <= u'z') return static_cast<char16_t>(c - 32);
-    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<char16_t>(c - 32);
-    switch (c) {
-    case 0xFF:
-        return 0x178;
-    case 0xB5:
-        return 0x39C;
-    case 0x161:
-        return 0x160;
-    case 0x153:
-        return 0x152;
-    case 0x17E:
-        return 0x17D;
-    default:
-        return c;
-    }
-}
-
 // A type or name argument as a key: an integer resource, "#" and a decimal id, or a name.
 bool KeyFrom(LPCSTR text, ResourceKey& key)
 {
@@ -120,7 +99,7 @@ bool KeyFrom(LPCSTR text, ResourceKey& key)
     MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), n);
     wide.pop_back();
     for (wchar_t c : wide)
-        key.name += Upcase(static_cast<char16_t>(c)); // all of Windows-1252 is in the BMP
+        key.name += platform::kernel::UpcaseResourceChar(static_cast<char16_t>(c)); // 1252 is all in the BMP
     return true;
 }
 

@@ -1,37 +1,13 @@
 #include "ResourceWriter.h"
 
 #include <algorithm>
+
+#include "kernel/ResourceNames.h"
+#include "win32_kernel.h"
 #include <map>
 #include <tuple>
 
 namespace {
-
-// Windows-1252 bytes 0x80 to 0x9F in Unicode; the undefined ones map to the C1 control of the same value.
-constexpr char16_t HIGH_BLOCK[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-char16_t Upcase(char16_t c)
-{
-    if ((c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
-        return static_cast<char16_t>(c - 32);
-    switch (c) {
-    case 0xFF:
-        return 0x178;
-    case 0xB5:
-        return 0x39C;
-    case 0x161:
-        return 0x160;
-    case 0x153:
-        return 0x152;
-    case 0x17E:
-        return 0x17D;
-    default:
-        return c;
-    }
-}
 
 void Put16(std::vector<uint8_t>& out, size_t at, uint32_t v)
 {
@@ -86,8 +62,10 @@ ResKey ResKey::Name(const std::string& windows1252)
     ResKey key;
     key.isName = true;
     for (unsigned char c : windows1252) {
-        const char16_t u = c >= 0x80 && c <= 0x9F ? HIGH_BLOCK[c - 0x80] : c;
-        key.name += Upcase(u);
+        wchar_t wide = L'?';
+        const char byte = static_cast<char>(c);
+        MultiByteToWideChar(CP_ACP, 0, &byte, 1, &wide, 1);
+        key.name += platform::kernel::UpcaseResourceChar(static_cast<char16_t>(wide));
     }
     return key;
 }
@@ -97,12 +75,10 @@ std::string ResKey::Text() const
     if (!isName) return std::to_string(id);
     std::string s;
     for (char16_t c : name) {
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            s += static_cast<char>(c);
-            continue;
-        }
-        const auto* found = std::find(std::begin(HIGH_BLOCK), std::end(HIGH_BLOCK), c);
-        s += found != std::end(HIGH_BLOCK) ? static_cast<char>(0x80 + (found - HIGH_BLOCK)) : '?';
+        const wchar_t wide = c;
+        char byte = '?';
+        WideCharToMultiByte(CP_ACP, 0, &wide, 1, &byte, 1, nullptr, nullptr);
+        s += byte;
     }
     return s;
 }
