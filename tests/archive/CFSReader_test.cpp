@@ -5,6 +5,7 @@
 #include "CfsWriter.h"
 #include "archive/CFSReader.h"
 #include "startup/MsgException.h"
+#include "support/Raised.h"
 #include "support/TempDir.h"
 #include "support/TestTexts.h"
 
@@ -39,18 +40,6 @@ protected:
     TempDir dir;
     CFSReader reader;
 };
-
-// The message after the location line, or "(nothing raised)".
-template <class F> std::string RaisedText(F f)
-{
-    try {
-        f();
-    } catch (const MsgException&) {
-        std::string b = gMessageBuffer;
-        return b.substr(b.find('\n') + 1);
-    }
-    return "(nothing raised)";
-}
 
 std::vector<uint8_t> Repeated(char c, size_t n) { return std::vector<uint8_t>(n, static_cast<uint8_t>(c)); }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "startup/MsgException.h"
+#include "support/Raised.h"
 #include "support/TempDir.h"
 #include "support/TestTexts.h"
 #include "targets/LevelReader.h"
@@ -18,18 +19,6 @@ protected:
 
     LevelReader reader;
 };
-
-// The message after the location line, or "(nothing raised)".
-template <class F> std::string Raised(F f)
-{
-    try {
-        f();
-    } catch (const MsgException&) {
-        std::string b = gMessageBuffer;
-        return b.substr(b.find('\n') + 1);
-    }
-    return "(nothing raised)";
-}
 
 std::string Str(const char* s) { return s ? s : "(null)"; }
 
@@ -72,7 +61,7 @@ TEST_F(LevelReaderTest, HeadersAndKeysAreTakenExactly)
     EXPECT_EQ(reader.GetString("Empty"), nullptr);
     EXPECT_EQ(reader.GetInt("Score "), 5);
     EXPECT_FLOAT_EQ(reader.GetFloat("Scale"), 1.0f);
-    EXPECT_EQ(Raised([&] { reader.GetInt("Score"); }), "No value for \"Score\" in [Billboard0].");
+    EXPECT_EQ(RaisedText([&] { reader.GetInt("Score"); }), "No value for \"Score\" in [Billboard0].");
     EXPECT_FALSE(reader.SelectSection("Spaced"));
     EXPECT_TRUE(reader.SelectSection(" Spaced "));
     EXPECT_EQ(reader.Sections().count(""), 0u);
@@ -100,8 +89,8 @@ TEST_F(LevelReaderTest, NumbersFollowTheScanningConversions)
     EXPECT_EQ(reader.GetUInt("Negative"), 4294967293u);
     EXPECT_FLOAT_EQ(reader.GetFloat("Float"), 0.5f);
     for (const char* key : {"Blank", "Empty"}) {
-        EXPECT_EQ(Raised([&] { reader.GetUInt(key); }), std::string("No value for \"") + key + "\" in [S].");
-        EXPECT_EQ(Raised([&] { reader.GetFloat(key); }), std::string("No value for \"") + key + "\" in [S].");
+        EXPECT_EQ(RaisedText([&] { reader.GetUInt(key); }), std::string("No value for \"") + key + "\" in [S].");
+        EXPECT_EQ(RaisedText([&] { reader.GetFloat(key); }), std::string("No value for \"") + key + "\" in [S].");
     }
     EXPECT_EQ(Str(reader.GetString("Blank")), "   ");
 }
@@ -146,7 +135,7 @@ TEST_F(LevelReaderTest, ArraysMustBeWrittenInTheirPrintedForm)
     };
     for (const Case& c : failing) {
         uint32_t out[4] = {};
-        EXPECT_EQ(Raised([&] { reader.GetArray(c.key, c.conversion, out, c.count); }),
+        EXPECT_EQ(RaisedText([&] { reader.GetArray(c.key, c.conversion, out, c.count); }),
                   std::string("No value for \"") + c.key + "\" in [B].")
             << c.key;
     }
@@ -158,7 +147,7 @@ TEST_F(LevelReaderTest, ALastLineWithoutLineBreakIsLost)
     ASSERT_TRUE(reader.SelectSection("BillboardGroup0"));
     uint32_t ids[2];
     reader.GetArray("BillboardIDs", "%u", ids, 2);
-    EXPECT_EQ(Raised([&] { reader.GetUInt("IDCnt"); }), "No value for \"IDCnt\" in [BillboardGroup0].");
+    EXPECT_EQ(RaisedText([&] { reader.GetUInt("IDCnt"); }), "No value for \"IDCnt\" in [BillboardGroup0].");
     // A header on the unterminated last line is lost as well.
     Parse("[A]\nk=v\n[B]");
     EXPECT_FALSE(reader.SelectSection("B"));
@@ -171,8 +160,8 @@ TEST_F(LevelReaderTest, SectionsAreFoundByNumberAndMissingOnesSelectNothing)
     while (reader.SelectSection("Billboard%u", read)) ++read;
     EXPECT_EQ(read, 2u);
     // The failed selection leaves no section selected: a key asked now names an empty section.
-    EXPECT_EQ(Raised([&] { reader.GetUInt("TemplateID"); }), "No value for \"TemplateID\" in [].");
-    EXPECT_EQ(Raised([&] { reader.GetString("TemplateID"); }), "No value for \"TemplateID\" in [].");
+    EXPECT_EQ(RaisedText([&] { reader.GetUInt("TemplateID"); }), "No value for \"TemplateID\" in [].");
+    EXPECT_EQ(RaisedText([&] { reader.GetString("TemplateID"); }), "No value for \"TemplateID\" in [].");
     // A fresh parse forgets the old sections and the selection.
     Parse("[Other]\nTemplateID=5\n");
     EXPECT_FALSE(reader.SelectSection("Billboard0"));
@@ -186,5 +175,5 @@ TEST_F(LevelReaderTest, OpenReadsThroughTheArchiveReaderAndNamesAMissingFile)
     reader.Open("Data\\Level\\town.lvl");
     ASSERT_TRUE(reader.SelectSection("LevelSettings"));
     EXPECT_EQ(Str(reader.GetString("Scenario")), "Western");
-    EXPECT_EQ(Raised([&] { reader.Open("Data\\Level\\\\nowhere.lvl"); }), "Unable to read Data\\Level\\\\nowhere.lvl.");
+    EXPECT_EQ(RaisedText([&] { reader.Open("Data\\Level\\\\nowhere.lvl"); }), "Unable to read Data\\Level\\\\nowhere.lvl.");
 }
