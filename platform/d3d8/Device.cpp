@@ -9,6 +9,7 @@
 #include "d3d8/Controls.h"
 #include "d3d8/Direct3D.h"
 #include "d3d8/Formats.h"
+#include "d3d8/PixelOps.h"
 #include "d3d8/Resources.h"
 #include "kernel/Clock.h"
 
@@ -657,9 +658,12 @@ void Device::BuildPixelSetup(const FvfLayout& /*layout*/, PixelSetup& setup) con
     setup.alphaTest = rs[D3DRS_ALPHATESTENABLE] != 0;
     setup.alphaFunc = rs[D3DRS_ALPHAFUNC];
     setup.alphaRef = rs[D3DRS_ALPHAREF] & 0xFF;
+    setup.alphaMask = CompareMask(setup.alphaFunc);
+    for (uint32_t a = 0; a < 256; ++a) setup.alphaPasses[a] = CompareByMask(setup.alphaMask, a, setup.alphaRef);
     const bool depth = !depth_.empty() && rs[D3DRS_ZENABLE] != D3DZB_FALSE;
     setup.depthTest = depth;
     setup.depthFunc = rs[D3DRS_ZFUNC];
+    setup.depthMask = CompareMask(setup.depthFunc);
     setup.depthWrite = depth && rs[D3DRS_ZWRITEENABLE] != 0;
     setup.blend = rs[D3DRS_ALPHABLENDENABLE] != 0;
     setup.srcBlend = rs[D3DRS_SRCBLEND];

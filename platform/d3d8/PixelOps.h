@@ -2,7 +2,12 @@
 // Per-pixel arithmetic of the rasterizer on 8-bit channels: products, texture stage operations, texture
 // addressing and filtering, alpha and depth comparisons, and blending. Every span loop, the general one and the
 // specialised ones, is made of these functions, so all of them produce the same pixels.
+#include <array>
 #include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "d3d8types.h"
 
@@ -10,31 +15,31 @@ namespace platform::d3d {
 
 constexpr uint32_t kAlphaMask = 0xFF000000u;
 
-constexpr uint32_t ChannelOf(uint32_t c, int shift) { return (c >> shift) & 0xFF; }
-constexpr uint32_t PackArgb(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
+[[gnu::always_inline]] constexpr uint32_t ChannelOf(uint32_t c, int shift) { return (c >> shift) & 0xFF; }
+[[gnu::always_inline]] constexpr uint32_t PackArgb(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
 {
     return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
 // a * b / 255, rounded to the nearest integer, exact for all 8-bit inputs (so x * 255 gives x back).
-constexpr uint32_t Mul8(uint32_t a, uint32_t b)
+[[gnu::always_inline]] constexpr uint32_t Mul8(uint32_t a, uint32_t b)
 {
     const uint32_t t = a * b + 128;
     return (t + (t >> 8)) >> 8;
 }
 
-constexpr uint32_t Min255(uint32_t v) { return v > 255 ? 255 : v; }
-constexpr uint32_t Clamp255(int v) { return v < 0 ? 0u : (v > 255 ? 255u : static_cast<uint32_t>(v)); }
+[[gnu::always_inline]] constexpr uint32_t Min255(uint32_t v) { return v > 255 ? 255 : v; }
+[[gnu::always_inline]] constexpr uint32_t Clamp255(int v) { return v < 0 ? 0u : (v > 255 ? 255u : static_cast<uint32_t>(v)); }
 
 // Channel-wise Mul8 of two 0xAARRGGBB values.
-constexpr uint32_t Modulate(uint32_t a, uint32_t b)
+[[gnu::always_inline]] constexpr uint32_t Modulate(uint32_t a, uint32_t b)
 {
     return PackArgb(Mul8(ChannelOf(a, 24), ChannelOf(b, 24)), Mul8(ChannelOf(a, 16), ChannelOf(b, 16)),
                     Mul8(ChannelOf(a, 8), ChannelOf(b, 8)), Mul8(ChannelOf(a, 0), ChannelOf(b, 0)));
 }
 
 // Linear mix of two 0xAARRGGBB values with weight f / 256 for b (f from 0 to 255), two channels per multiply.
-inline uint32_t LerpArgb(uint32_t a, uint32_t b, uint32_t f)
+[[gnu::always_inline]] inline uint32_t LerpArgb(uint32_t a, uint32_t b, uint32_t f)
 {
     const uint32_t g = 256 - f;
     const uint32_t rb = ((((a & 0x00FF00FFu) * g) + ((b & 0x00FF00FFu) * f)) >> 8) & 0x00FF00FFu;
@@ -43,13 +48,84 @@ inline uint32_t LerpArgb(uint32_t a, uint32_t b, uint32_t f)
 }
 
 // Bilinear mix of four texels (t00 t10 on the upper row, t01 t11 below) with 8-bit fractions.
-inline uint32_t Bilinear(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, uint32_t fx, uint32_t fy)
+[[gnu::always_inline]] inline uint32_t Bilinear(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, uint32_t fx, uint32_t fy)
 {
     return LerpArgb(LerpArgb(t00, t10, fx), LerpArgb(t01, t11, fx), fy);
 }
 
+#if defined(__SSE2__)
+// The same arithmetic four channels at a time in 16-bit lanes: every intermediate fits (at most 255 * 256, and
+// 65153 + 254 in Mul8), so the results are those of LerpArgb, Bilinear and Modulate to the bit.
+[[gnu::always_inline]] inline __m128i Widen(uint32_t a, uint32_t b)
+{
+    const __m128i pair = _mm_cvtsi64_si128(static_cast<long long>((uint64_t{b} << 32) | a));
+    return _mm_unpacklo_epi8(pair, _mm_setzero_si128());
+}
+
+// The weights of a linear mix with fraction f / 256, as lanes: four times 256 - f, then four times f.
+struct alignas(16) LerpWeights {
+    uint16_t lane[8];
+};
+constexpr std::array<LerpWeights, 256> MakeLerpWeights()
+{
+    std::array<LerpWeights, 256> table{};
+    for (int f = 0; f < 256; ++f)
+        for (int i = 0; i < 8; ++i) table[f].lane[i] = static_cast<uint16_t>(i < 4 ? 256 - f : f);
+    return table;
+}
+inline constexpr std::array<LerpWeights, 256> kLerpWeights = MakeLerpWeights();
+
+[[gnu::always_inline]] inline __m128i Weights(uint32_t f)
+{
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(&kLerpWeights[f]));
+}
+
+// Four channels (in lanes 0 to 3) of the bilinear mix of two texel pairs, not yet packed. `top` and `bottom` hold
+// the left texel in lanes 0 to 3 and the right one in lanes 4 to 7.
+[[gnu::always_inline]] inline __m128i BilinearPairs(__m128i top, __m128i bottom, uint32_t fx, uint32_t fy)
+{
+    const __m128i wx = Weights(fx);
+    top = _mm_mullo_epi16(top, wx);
+    bottom = _mm_mullo_epi16(bottom, wx);
+    const __m128i rows = _mm_srli_epi16(
+        _mm_add_epi16(_mm_unpacklo_epi64(top, bottom), _mm_unpackhi_epi64(top, bottom)), 8);
+    const __m128i weighted = _mm_mullo_epi16(rows, Weights(fy));
+    return _mm_srli_epi16(_mm_add_epi16(weighted, _mm_unpackhi_epi64(weighted, weighted)), 8);
+}
+
+[[gnu::always_inline]] inline __m128i BilinearLanes(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, uint32_t fx,
+                                                    uint32_t fy)
+{
+    return BilinearPairs(Widen(t00, t10), Widen(t01, t11), fx, fy);
+}
+
+// The same from two rows of texels in memory, each pair side by side.
+[[gnu::always_inline]] inline __m128i BilinearRows(const uint32_t* row0, const uint32_t* row1, uint32_t fx,
+                                                   uint32_t fy)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0)), zero);
+    const __m128i bottom = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1)), zero);
+    return BilinearPairs(top, bottom, fx, fy);
+}
+
+// Channel-wise Mul8 of lanes 0 to 3 with the colour m (whose lanes hold 0 to 255).
+[[gnu::always_inline]] inline __m128i ModulateLanes(__m128i c, __m128i m)
+{
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(c, m), _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+[[gnu::always_inline]] inline __m128i Lanes(uint32_t c) { return Widen(c, 0); }
+
+[[gnu::always_inline]] inline uint32_t Pack(__m128i lanes)
+{
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(lanes, lanes)));
+}
+#endif
+
 // Texel index along one axis for an address mode; -1 means the border colour.
-inline int AddressTexel(int64_t t, int size, DWORD mode)
+[[gnu::always_inline]] inline int AddressTexel(int64_t t, int size, DWORD mode)
 {
     switch (mode) {
     case D3DTADDRESS_CLAMP:
@@ -73,7 +149,21 @@ inline int AddressTexel(int64_t t, int size, DWORD mode)
     }
 }
 
-inline bool Compare(DWORD func, uint32_t value, uint32_t reference)
+// A comparison function as a mask of the relations it accepts: bit 0 less, bit 1 equal, bit 2 greater. In
+// Direct3D's numbering, NEVER (1) to ALWAYS (8), the function minus one is that mask.
+[[gnu::always_inline]] inline uint32_t CompareMask(DWORD func)
+{
+    return (func >= D3DCMP_NEVER && func <= D3DCMP_ALWAYS) ? func - 1 : 7u;
+}
+
+[[gnu::always_inline]] inline bool CompareByMask(uint32_t mask, uint32_t value, uint32_t reference)
+{
+    // 0 for less, 1 for equal, 2 for greater: the bit of the mask to look at.
+    const uint32_t relation = static_cast<uint32_t>(value >= reference) + static_cast<uint32_t>(value > reference);
+    return (mask >> relation) & 1u;
+}
+
+[[gnu::always_inline]] inline bool Compare(DWORD func, uint32_t value, uint32_t reference)
 {
     switch (func) {
     case D3DCMP_NEVER:
@@ -105,7 +195,7 @@ struct StageInputs {
     uint32_t specular;
 };
 
-inline uint32_t StageArgument(DWORD arg, const StageInputs& in)
+[[gnu::always_inline]] inline uint32_t StageArgument(DWORD arg, const StageInputs& in)
 {
     uint32_t v;
     switch (arg & D3DTA_SELECTMASK) {
@@ -137,7 +227,7 @@ inline uint32_t StageArgument(DWORD arg, const StageInputs& in)
 }
 
 // The alpha that the blending operations take their weight from.
-inline uint32_t BlendWeight(DWORD op, const StageInputs& in)
+[[gnu::always_inline]] inline uint32_t BlendWeight(DWORD op, const StageInputs& in)
 {
     switch (op) {
     case D3DTOP_BLENDDIFFUSEALPHA:
@@ -152,7 +242,7 @@ inline uint32_t BlendWeight(DWORD op, const StageInputs& in)
 }
 
 // One channel of a stage operation.
-inline uint32_t StageChannel(DWORD op, uint32_t a1, uint32_t a2, uint32_t weight)
+[[gnu::always_inline]] inline uint32_t StageChannel(DWORD op, uint32_t a1, uint32_t a2, uint32_t weight)
 {
     switch (op) {
     case D3DTOP_SELECTARG1:
@@ -186,7 +276,7 @@ inline uint32_t StageChannel(DWORD op, uint32_t a1, uint32_t a2, uint32_t weight
 }
 
 // True when an operation looks at its first (which == 1) or second (which == 2) argument.
-inline bool OpReads(DWORD op, int which)
+[[gnu::always_inline]] inline bool OpReads(DWORD op, int which)
 {
     if (op == D3DTOP_SELECTARG1) return which == 1;
     if (op == D3DTOP_SELECTARG2) return which == 2;
@@ -195,7 +285,7 @@ inline bool OpReads(DWORD op, int which)
 
 // ---- blending
 
-inline uint32_t BlendFactor(DWORD factor, uint32_t channelSrc, uint32_t srcAlpha, uint32_t channelDst,
+[[gnu::always_inline]] inline uint32_t BlendFactor(DWORD factor, uint32_t channelSrc, uint32_t srcAlpha, uint32_t channelDst,
                             uint32_t dstAlpha, bool isAlphaChannel)
 {
     switch (factor) {
@@ -226,7 +316,7 @@ inline uint32_t BlendFactor(DWORD factor, uint32_t channelSrc, uint32_t srcAlpha
     }
 }
 
-inline uint32_t BlendChannel(DWORD op, uint32_t s, uint32_t d)
+[[gnu::always_inline]] inline uint32_t BlendChannel(DWORD op, uint32_t s, uint32_t d)
 {
     switch (op) {
     case D3DBLENDOP_SUBTRACT:
@@ -243,7 +333,7 @@ inline uint32_t BlendChannel(DWORD op, uint32_t s, uint32_t d)
 }
 
 // src and dst are 0xAARRGGBB; the result is the blended colour. MIN and MAX ignore the factors.
-inline uint32_t Blend(uint32_t src, uint32_t dst, DWORD srcFactor, DWORD dstFactor, DWORD op)
+[[gnu::always_inline]] inline uint32_t Blend(uint32_t src, uint32_t dst, DWORD srcFactor, DWORD dstFactor, DWORD op)
 {
     const uint32_t sa = src >> 24, da = dst >> 24;
     uint32_t out = 0;
@@ -262,7 +352,7 @@ inline uint32_t Blend(uint32_t src, uint32_t dst, DWORD srcFactor, DWORD dstFact
 }
 
 // The classic transparency blend, source alpha and inverse source alpha with addition, as Blend computes it.
-inline uint32_t BlendSourceAlpha(uint32_t src, uint32_t dst)
+[[gnu::always_inline]] inline uint32_t BlendSourceAlpha(uint32_t src, uint32_t dst)
 {
     const uint32_t sa = src >> 24, ia = 255 - sa;
     uint32_t out = 0;

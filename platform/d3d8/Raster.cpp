@@ -30,7 +30,12 @@ int64_t CeilDiv(int64_t a, int64_t b) // b > 0
     return q;
 }
 
-int64_t Snap(float v) { return static_cast<int64_t>(std::floor(static_cast<double>(v) * kSubpixel + 0.5)); }
+int64_t Snap(float v)
+{
+    const double d = static_cast<double>(v) * kSubpixel + 0.5;
+    const int64_t i = static_cast<int64_t>(d);
+    return d < static_cast<double>(i) ? i - 1 : i;
+}
 
 uint32_t PackColour(const float c[4])
 {
@@ -97,12 +102,7 @@ Plane MakePlane(double f0, double f1, double f2, double x0, double y0, double dx
     return p;
 }
 
-Plane ConstantPlane(double v)
-{
-    Plane p;
-    p.c = v;
-    return p;
-}
+Plane ConstantPlane(double v) { return Plane{v, 0.0, 0.0}; }
 
 } // namespace
 
@@ -130,6 +130,9 @@ void Rasterizer::Begin(const PixelSetup& setup, const RenderTarget& target, bool
         plans_[i].colorPassThrough = !st.textured && ReadsTexture(st.colorOp, st.colorArg1, st.colorArg2);
         plans_[i].alphaDisabled = st.alphaOp == D3DTOP_DISABLE;
         plans_[i].alphaPassThrough = !st.textured && ReadsTexture(st.alphaOp, st.alphaArg1, st.alphaArg2);
+        const double bias = static_cast<double>(st.lodBias);
+        plans_[i].minifyAbove = std::exp2(-2.0 * bias);
+        for (int k = 0; k < kMaxLevels; ++k) plans_[i].levelFrom[k] = std::exp2(2.0 * k - 1.0 - 2.0 * bias);
     }
 
     const bool depth = target.depth && (setup.depthTest || setup.depthWrite);
@@ -268,21 +271,74 @@ void Rasterizer::FillTriangle(const ScreenVertex* v[3], int provoking)
         if (!ps.stages[s].textured) continue;
         for (int k = 0; k < 2; ++k)
             ctx.attr[kAttrTex + 2 * s + k] = attributePlane(v[0]->tex[s][k], v[1]->tex[s][k], v[2]->tex[s][k]);
+        if (!ctx.perspective) PrepareAffineStage(ctx, s, ctx.affine[s]);
     }
 
+    // Each edge bounds the covered pixels of a row on one side: a left edge (A > 0) from x >= ceil(N / a) with
+    // N = bias - (B py + C), a right edge (A < 0) to x <= floor(M / a) with M = B py + C - bias, a = |A| * 256.
+    // From row to row N and M change by the same amount, so the bounds are walked with a quotient and a
+    // remainder instead of dividing on every row.
+    struct EdgeWalk {
+        int kind = 0;       // 1 left, 2 right, 0 horizontal
+        int64_t q = 0, r = 0; // bound and remainder: left N = q a - r, right M = q a + r, 0 <= r < a
+        int64_t a = 1, dq = 0, dr = 0;
+        bool horizontalInside = true;
+    };
+    EdgeWalk walks[3];
+    const int64_t py0 = int64_t{rowFirst} * kSubpixel;
+    for (int k = 0; k < 3; ++k) {
+        EdgeWalk& w = walks[k];
+        const int64_t K = B[k] * py0 + C[k];
+        const int64_t step = B[k] * kSubpixel; // change of K per row
+        if (A[k] > 0) {
+            w.kind = 1;
+            w.a = A[k] * kSubpixel;
+            const int64_t n = bias[k] - K;
+            w.q = CeilDiv(n, w.a);
+            w.r = w.q * w.a - n;
+            // N decreases by step per row.
+            w.dq = FloorDiv(step, w.a);
+            w.dr = step - w.dq * w.a;
+        } else if (A[k] < 0) {
+            w.kind = 2;
+            w.a = -A[k] * kSubpixel;
+            const int64_t m = K - bias[k];
+            w.q = FloorDiv(m, w.a);
+            w.r = m - w.q * w.a;
+            // M increases by step per row.
+            w.dq = FloorDiv(step, w.a);
+            w.dr = step - w.dq * w.a;
+        } else {
+            // A horizontal edge: every row is inside or outside of it; K changes only with the row.
+            w.kind = 0;
+        }
+    }
     for (int row = rowFirst; row <= rowLast; ++row) {
-        const int64_t py = int64_t{row} * kSubpixel;
         int64_t left = colFirst, right = colLast;
         bool empty = false;
-        for (int k = 0; k < 3 && !empty; ++k) {
-            const int64_t K = B[k] * py + C[k];
-            const int64_t a = A[k] * kSubpixel;
-            if (a > 0)
-                left = std::max(left, CeilDiv(bias[k] - K, a));
-            else if (a < 0)
-                right = std::min(right, FloorDiv(K - bias[k], -a));
-            else if (K < bias[k])
+        for (int k = 0; k < 3; ++k) {
+            EdgeWalk& w = walks[k];
+            if (w.kind == 1) {
+                left = std::max(left, w.q);
+                // N' = N - step: q' = q - dq (- 1 when the remainders carry).
+                w.q -= w.dq;
+                w.r += w.dr;
+                if (w.r >= w.a) {
+                    w.q -= 1;
+                    w.r -= w.a;
+                }
+            } else if (w.kind == 2) {
+                right = std::min(right, w.q);
+                // M' = M + step: q' = q + dq (+ 1 when the remainders carry).
+                w.q += w.dq;
+                w.r += w.dr;
+                if (w.r >= w.a) {
+                    w.q += 1;
+                    w.r -= w.a;
+                }
+            } else if (B[k] * (int64_t{row} * kSubpixel) + C[k] < bias[k]) {
                 empty = true;
+            }
         }
         if (empty || left > right) continue;
         span_(ctx, row, static_cast<int>(left), static_cast<int>(right));
@@ -316,6 +372,8 @@ void Rasterizer::Point(const ScreenVertex& v, float size)
     ctx.specular = PackColour(spec);
     for (int s = 0; s < kMaxStages; ++s)
         for (int k = 0; k < 2; ++k) ctx.attr[kAttrTex + 2 * s + k] = ConstantPlane(v.tex[s][k]);
+    for (int s = 0; s < setup_->stageCount; ++s)
+        if (setup_->stages[s].textured) PrepareAffineStage(ctx, s, ctx.affine[s]);
     for (int row = top; row <= bottom; ++row) span_(ctx, row, left, right);
 }
 

@@ -54,8 +54,11 @@ struct PixelSetup {
     bool alphaTest = false;
     DWORD alphaFunc = D3DCMP_ALWAYS;
     uint32_t alphaRef = 0;
+    uint32_t alphaMask = 7; // CompareMask(alphaFunc)
+    bool alphaPasses[256] = {}; // the alpha test's answer for each alpha
     bool depthTest = false;
     DWORD depthFunc = D3DCMP_LESSEQUAL;
+    uint32_t depthMask = 3; // CompareMask(depthFunc)
     bool depthWrite = false;
     bool blend = false;
     DWORD srcBlend = D3DBLEND_ONE, destBlend = D3DBLEND_ZERO, blendOp = D3DBLENDOP_ADD;
@@ -82,6 +85,11 @@ struct StagePlan {
     bool colorPassThrough;
     bool alphaPassThrough;
     bool alphaDisabled;
+    // Level of detail without logarithms: with rho the texels per pixel, lod = log2(rho) + bias minifies when
+    // rho^2 > minifyAbove, and point mip selection, level = floor(lod + 0.5), picks level k when rho^2 reaches
+    // levelFrom[k].
+    double minifyAbove;
+    double levelFrom[kMaxLevels];
 };
 
 struct SpanContext;

@@ -3,6 +3,8 @@
 // and the per-draw plan of the texture stages. Private to the rasterizer.
 #include <cstdint>
 
+#include "d3d8types.h"
+
 #include "d3d8/Raster.h"
 
 namespace platform::d3d {
@@ -16,9 +18,33 @@ enum : int {
 };
 
 // value(x, y) = c + dx * x + dy * y, in pixel coordinates.
+// Left uninitialised on purpose: a triangle's setup fills every plane it uses, and zeroing them all would cost
+// more than some small triangles take to fill.
 struct Plane {
-    double c = 0, dx = 0, dy = 0;
+    double c, dx, dy;
     double At(double x, double y) const { return c + dx * x + dy * y; }
+};
+
+// A texture stage's sampling state for one run of pixels.
+// Filled by ChooseLevel, FindInside and the run's coordinates before use (uninitialised for the same reason as
+// Plane).
+struct Sampler {
+    const uint32_t* texels;
+    int width, height;
+    bool linear;
+    // Every texel the run reads lies inside the texture, so no address mode needs applying.
+    bool inside;
+    DWORD addressU, addressV;
+    uint32_t border;
+    int64_t u, v, du, dv;
+};
+
+// An affine triangle samples each stage at one level of detail: its texture level and texel coordinate planes
+// are set up once per triangle.
+struct AffineStage {
+    Sampler sampler;
+    Plane u, v;     // texel coordinates of the chosen level
+    int64_t du, dv; // their steps per pixel in 32.32 fixed point, rounded up
 };
 
 struct SpanContext {
@@ -35,6 +61,7 @@ struct SpanContext {
     uint32_t diffuse = 0;  // packed 0xAARRGGBB when not varying
     uint32_t specular = 0; // packed when not varying
     uint64_t* pixelCounter = nullptr;
+    AffineStage affine[kMaxStages];
 };
 
 } // namespace platform::d3d

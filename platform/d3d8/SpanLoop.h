@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <type_traits>
 
 #include "d3d8/PixelOps.h"
 #include "d3d8/SpanContext.h"
@@ -20,23 +22,26 @@ enum class DepthKind { Off, Any };
 // Write: plain writes. None: the colour buffer keeps its pixels (blend ZERO, ONE: depth-only passes).
 enum class OutputKind { Write, None, Any };
 
-// Perspective is exact at both ends of runs of at most this many pixels and linear inside them.
-constexpr int kPerspectiveRun = 16;
+// Perspective is exact at both ends of runs of at most this many pixels (a power of two) and linear inside them.
+constexpr int kLongestRun = 64;
+constexpr int kLongestRunShift = 6;
 
 constexpr double kFixOne = 4294967296.0; // 32.32 fixed point
 constexpr int64_t kFixHalf = int64_t{1} << 31;
 
-inline int64_t ToFixed(double v)
+[[gnu::always_inline]] inline int64_t ToFixed(double v)
 {
     constexpr double kLimit = 536870912.0; // 2^29 keeps differences of two values inside 64 bits
     if (!(v == v)) return 0;               // NaN from degenerate input
-    v = std::clamp(v, -kLimit, kLimit);
-    return static_cast<int64_t>(std::floor(v * kFixOne + 0.5));
+    v = std::clamp(v, -kLimit, kLimit) * kFixOne + 0.5;
+    // floor without a library call (baseline x86-64 has no rounding instruction); exact for these magnitudes.
+    const int64_t i = static_cast<int64_t>(v);
+    return v < static_cast<double>(i) ? i - 1 : i;
 }
 
 // The per-pixel step from `from` to `to` over `steps` steps, rounded up, so that stepped values never fall below
 // the exact ones: a texel coordinate that is exactly an integer at a pixel centre selects that texel.
-inline int64_t StepUp(int64_t from, int64_t to, int steps)
+[[gnu::always_inline]] inline int64_t StepUp(int64_t from, int64_t to, int steps)
 {
     if (steps <= 0) return 0;
     const int64_t d = to - from;
@@ -45,68 +50,66 @@ inline int64_t StepUp(int64_t from, int64_t to, int steps)
     return q;
 }
 
-inline uint32_t FixedToByte(int64_t v)
+// StepUp for a power-of-two number of steps: an arithmetic shift rounds down, so adding steps - 1 first rounds up.
+[[gnu::always_inline]] inline int64_t ShiftStepUp(int64_t from, int64_t to, int shift)
+{
+    return (to - from + ((int64_t{1} << shift) - 1)) >> shift;
+}
+
+[[gnu::always_inline]] inline uint32_t FixedToByte(int64_t v)
 {
     const int64_t b = (v + kFixHalf) >> 32;
     return b < 0 ? 0u : (b > 255 ? 255u : static_cast<uint32_t>(b));
 }
 
-// A texture stage's sampling state for one run of pixels.
-struct Sampler {
-    const uint32_t* texels = nullptr;
-    int width = 1, height = 1;
-    bool linear = false;
-    DWORD addressU = D3DTADDRESS_WRAP, addressV = D3DTADDRESS_WRAP;
-    uint32_t border = 0;
-    int64_t u = 0, v = 0, du = 0, dv = 0;
-};
-
-inline uint32_t Fetch(const Sampler& s, int64_t tx, int64_t ty)
+[[gnu::always_inline]] inline uint32_t Fetch(const Sampler& s, int64_t tx, int64_t ty)
 {
+    if (s.inside) return s.texels[static_cast<size_t>(ty) * s.width + static_cast<size_t>(tx)];
     const int x = AddressTexel(tx, s.width, s.addressU);
     const int y = AddressTexel(ty, s.height, s.addressV);
     if (x < 0 || y < 0) return s.border;
     return s.texels[static_cast<size_t>(y) * s.width + x];
 }
 
-inline uint32_t SamplePoint(const Sampler& s) { return Fetch(s, s.u >> 32, s.v >> 32); }
-
-inline uint32_t SampleLinear(const Sampler& s)
+// Texel coordinates u, v are 32.32 fixed point in texels of the run's level.
+[[gnu::always_inline]] inline uint32_t SamplePoint(const Sampler& s, int64_t u, int64_t v)
 {
-    const int64_t u = s.u - kFixHalf, v = s.v - kFixHalf;
+    return Fetch(s, u >> 32, v >> 32);
+}
+
+[[gnu::always_inline]] inline uint32_t SampleLinear(const Sampler& s, int64_t u, int64_t v)
+{
+    u -= kFixHalf;
+    v -= kFixHalf;
     const int64_t tx = u >> 32, ty = v >> 32;
     const uint32_t fx = static_cast<uint32_t>(u >> 24) & 0xFF;
     const uint32_t fy = static_cast<uint32_t>(v >> 24) & 0xFF;
+    if (s.inside) {
+        const uint32_t* p = s.texels + static_cast<size_t>(ty) * s.width + static_cast<size_t>(tx);
+        return Bilinear(p[0], p[1], p[s.width], p[s.width + 1], fx, fy);
+    }
     return Bilinear(Fetch(s, tx, ty), Fetch(s, tx + 1, ty), Fetch(s, tx, ty + 1), Fetch(s, tx + 1, ty + 1), fx,
                     fy);
 }
 
-inline uint32_t Sample(const Sampler& s) { return s.linear ? SampleLinear(s) : SamplePoint(s); }
+[[gnu::always_inline]] inline uint32_t Sample(const Sampler& s)
+{
+    return s.linear ? SampleLinear(s, s.u, s.v) : SamplePoint(s, s.u, s.v);
+}
 
-// Sets up a stage's sampler for the run from xs to xl on row y: level of detail at the run's middle, the level
-// and filter it selects, and the texel coordinates at both ends.
-inline void PrepareSampler(const SpanContext& ctx, int stage, double xs, double xl, double y, double invQs,
-                           double invQl, int steps, Sampler& s)
+// The level of a stage's texture and the filter for a footprint of rho2 (squared level-0 texels per pixel).
+inline void ChooseLevel(const SpanContext& ctx, int stage, double rho2, Sampler& s)
 {
     const StageSetup& st = ctx.setup->stages[stage];
     const TextureView& tex = st.texture;
-    const Plane& pu = ctx.attr[kAttrTex + 2 * stage];
-    const Plane& pv = ctx.attr[kAttrTex + 2 * stage + 1];
-
-    const double xm = (xs + xl) * 0.5;
-    const double qm = ctx.q.At(xm, y);
-    const double um = pu.At(xm, y) / qm, vm = pv.At(xm, y) / qm;
-    const double w0 = tex.width[0], h0 = tex.height[0];
-    const double dudx = (pu.dx - um * ctx.q.dx) / qm * w0, dvdx = (pv.dx - vm * ctx.q.dx) / qm * h0;
-    const double dudy = (pu.dy - um * ctx.q.dy) / qm * w0, dvdy = (pv.dy - vm * ctx.q.dy) / qm * h0;
-    const double rho2 = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
-    const double lod = (rho2 > 0 ? 0.5 * std::log2(rho2) : -64.0) + st.lodBias;
-
-    const DWORD filter = lod > 0 ? st.minFilter : st.magFilter;
+    const StagePlan& plan = ctx.plans[stage];
+    const bool minify = rho2 > plan.minifyAbove;
+    const DWORD filter = minify ? st.minFilter : st.magFilter;
     s.linear = filter == D3DTEXF_LINEAR || filter == D3DTEXF_ANISOTROPIC;
     int level = 0;
     if (st.mipFilter != D3DTEXF_NONE && tex.levels > 1) {
-        level = lod > 0 ? static_cast<int>(std::floor(lod + 0.5)) : 0;
+        if (minify)
+            while (level + 1 < tex.levels && rho2 >= plan.levelFrom[level + 1]) ++level;
         level = std::clamp(level, std::min(st.maxMipLevel, tex.levels - 1), tex.levels - 1);
     }
     s.texels = tex.level[level];
@@ -115,16 +118,75 @@ inline void PrepareSampler(const SpanContext& ctx, int stage, double xs, double 
     s.addressU = st.addressU;
     s.addressV = st.addressV;
     s.border = st.border;
+}
+
+// Whether every texel a run of `steps` further pixels reads lies inside the level.
+[[gnu::always_inline]] inline void FindInside(Sampler& s, int steps)
+{
+    const int64_t half = s.linear ? kFixHalf : 0, reach = s.linear ? 1 : 0;
+    const int64_t a0 = (s.u - half) >> 32, a1 = (s.u + s.du * steps - half) >> 32;
+    const int64_t b0 = (s.v - half) >> 32, b1 = (s.v + s.dv * steps - half) >> 32;
+    s.inside = std::min(a0, a1) >= 0 && std::max(a0, a1) + reach < s.width && std::min(b0, b1) >= 0 &&
+               std::max(b0, b1) + reach < s.height;
+}
+
+// The smallest 32.32 value not below v.
+[[gnu::always_inline]] inline int64_t CeilFixed(double v)
+{
+    constexpr double kLimit = 536870912.0;
+    if (!(v == v)) return 0;
+    v = std::clamp(v, -kLimit, kLimit) * kFixOne;
+    const int64_t i = static_cast<int64_t>(v);
+    return static_cast<double>(i) < v ? i + 1 : i;
+}
+
+// An affine triangle's stage: the level from the constant derivatives, and the coordinate planes in its texels.
+inline void PrepareAffineStage(const SpanContext& ctx, int stage, AffineStage& out)
+{
+    const TextureView& tex = ctx.setup->stages[stage].texture;
+    const Plane& pu = ctx.attr[kAttrTex + 2 * stage];
+    const Plane& pv = ctx.attr[kAttrTex + 2 * stage + 1];
+    const double w0 = tex.width[0], h0 = tex.height[0];
+    const double dudx = pu.dx * w0, dvdx = pv.dx * h0, dudy = pu.dy * w0, dvdy = pv.dy * h0;
+    const double rho2 = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
+    ChooseLevel(ctx, stage, rho2, out.sampler);
+    const double wl = out.sampler.width, hl = out.sampler.height;
+    out.u = Plane{pu.c * wl, pu.dx * wl, pu.dy * wl};
+    out.v = Plane{pv.c * hl, pv.dx * hl, pv.dy * hl};
+    out.du = CeilFixed(out.u.dx);
+    out.dv = CeilFixed(out.v.dx);
+}
+
+// Sets up a stage's sampler for a perspective run: the level of detail from the derivatives at the run's ends,
+// and the texel coordinates at the run's first pixel (u0, v0, normalised) and at its end point (u1, v1) `steps`
+// pixels further; `shift` >= 0 says steps == 1 << shift.
+inline void PrepareSampler(const SpanContext& ctx, int stage, double u0, double v0, double u1, double v1,
+                           double invQ0, double invQ1, int steps, int shift, Sampler& s)
+{
+    const TextureView& tex = ctx.setup->stages[stage].texture;
+    const Plane& pu = ctx.attr[kAttrTex + 2 * stage];
+    const Plane& pv = ctx.attr[kAttrTex + 2 * stage + 1];
+
+    // Derivatives in level-0 texels per pixel, d(A / q) = (dA - (A / q) dq) / q, averaged over the run's ends.
+    const double w0 = tex.width[0] * 0.5, h0 = tex.height[0] * 0.5;
+    const Plane& q = ctx.q;
+    const double dudx = ((pu.dx - u0 * q.dx) * invQ0 + (pu.dx - u1 * q.dx) * invQ1) * w0;
+    const double dvdx = ((pv.dx - v0 * q.dx) * invQ0 + (pv.dx - v1 * q.dx) * invQ1) * h0;
+    const double dudy = ((pu.dy - u0 * q.dy) * invQ0 + (pu.dy - u1 * q.dy) * invQ1) * w0;
+    const double dvdy = ((pv.dy - v0 * q.dy) * invQ0 + (pv.dy - v1 * q.dy) * invQ1) * h0;
+    ChooseLevel(ctx, stage, std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy), s);
 
     const double wl = s.width, hl = s.height;
-    s.u = ToFixed(pu.At(xs, y) * invQs * wl);
-    s.v = ToFixed(pv.At(xs, y) * invQs * hl);
-    s.du = StepUp(s.u, ToFixed(pu.At(xl, y) * invQl * wl), steps);
-    s.dv = StepUp(s.v, ToFixed(pv.At(xl, y) * invQl * hl), steps);
+    s.u = ToFixed(u0 * wl);
+    s.v = ToFixed(v0 * hl);
+    const int64_t ue = ToFixed(u1 * wl), ve = ToFixed(v1 * hl);
+    s.du = shift >= 0 ? ShiftStepUp(s.u, ue, shift) : StepUp(s.u, ue, steps);
+    s.dv = shift >= 0 ? ShiftStepUp(s.v, ve, shift) : StepUp(s.v, ve, steps);
+    FindInside(s, steps);
 }
 
 // The general texture cascade.
-inline uint32_t CombineGeneric(const SpanContext& ctx, const Sampler* samplers, uint32_t diffuse,
+[[gnu::always_inline]] inline uint32_t CombineGeneric(const SpanContext& ctx, const Sampler* samplers, uint32_t diffuse,
                                uint32_t specular)
 {
     const PixelSetup& ps = *ctx.setup;
@@ -161,7 +223,7 @@ inline uint32_t CombineGeneric(const SpanContext& ctx, const Sampler* samplers, 
     return out;
 }
 
-inline uint32_t StoreForTarget(D3DFORMAT format, uint32_t c)
+[[gnu::always_inline]] inline uint32_t StoreForTarget(D3DFORMAT format, uint32_t c)
 {
     switch (format) {
     case D3DFMT_A8R8G8B8:
@@ -172,6 +234,133 @@ inline uint32_t StoreForTarget(D3DFORMAT format, uint32_t c)
     default:
         return c | kAlphaMask;
     }
+}
+
+// The pixels of one run of a triangle with one texture and a flat colour (the sprites and targets of the game),
+// written plainly: everything lives in locals, and each flag is fixed at compile time. It computes what the
+// general loop computes, with the same functions.
+struct LeanRunArgs {
+    const Sampler* sampler;
+    int64_t u, v, du, dv;
+    int64_t z, dz;
+    bool zInRange;
+    bool depthTest, depthWrite;
+    uint32_t depthMask;
+    const bool* alphaPasses;
+    uint32_t diffuse;
+    uint32_t* colourRow;
+    uint16_t* depthRow;
+    D3DFORMAT format;
+};
+
+template <bool kLinear, bool kModulateAlpha, bool kInside, bool kWhite, bool kDepth, bool kAlphaTest, bool kWrite,
+          bool kOpaque>
+void LeanRun(LeanRunArgs& a, int xs, int xl)
+{
+    const Sampler& s = *a.sampler;
+    const uint32_t* const texels = s.texels;
+    const size_t width = static_cast<size_t>(s.width), height = static_cast<size_t>(s.height);
+    int64_t u = a.u, v = a.v, z = a.z;
+    const int64_t du = a.du, dv = a.dv, dz = a.dz;
+    const bool depthTest = a.depthTest, depthWrite = a.depthWrite, zInRange = a.zInRange;
+    const uint32_t depthMask = a.depthMask;
+    const bool* const alphaPasses = a.alphaPasses;
+    const uint32_t diffuse = a.diffuse;
+    uint32_t* const colourRow = a.colourRow;
+    uint16_t* const depthRow = a.depthRow;
+#if defined(__SSE2__)
+    const __m128i diffuseLanes = Lanes(kModulateAlpha ? diffuse : (diffuse | kAlphaMask));
+#endif
+    // Pictures drawn at their own size step exactly one texel per pixel along a row: the texels of the run are
+    // then a plain row of the level (when the fraction of u stays clear of the next texel over the run).
+    if constexpr (!kLinear && kInside && !kDepth) {
+        const int64_t one = int64_t{1} << 32, frac = u & (one - 1), drift = (du - one) * (xl - xs);
+        if (dv == 0 && frac + drift >= 0 && frac + drift < one && du >= one - (one >> 8) && du <= one + (one >> 8)) {
+            const uint32_t* row = texels + static_cast<size_t>(v >> 32) * width + static_cast<size_t>(u >> 32);
+            for (int x = xs; x <= xl; ++x, ++row) {
+                uint32_t colour = *row;
+                if constexpr (!kWhite && kWrite) {
+#if defined(__SSE2__)
+                    colour = Pack(ModulateLanes(Lanes(colour), diffuseLanes));
+#else
+                    colour = kModulateAlpha ? Modulate(colour, diffuse) : Modulate(colour, diffuse | kAlphaMask);
+#endif
+                }
+                if constexpr (kAlphaTest) {
+                    const uint32_t alpha = (kModulateAlpha && !kWhite && !kWrite) ? Mul8(colour >> 24, diffuse >> 24)
+                                                                                 : colour >> 24;
+                    if (!alphaPasses[alpha]) continue;
+                }
+                if constexpr (kWrite) colourRow[x] = kOpaque ? (colour | kAlphaMask) : StoreForTarget(a.format, colour);
+            }
+            return;
+        }
+    }
+    for (int x = xs; x <= xl; ++x, u += du, v += dv, z += dz) {
+        uint32_t z16 = 0;
+        if constexpr (kDepth) {
+            const int64_t zi = (z + kFixHalf) >> 32;
+            z16 = zInRange ? static_cast<uint32_t>(zi) : (zi < 0 ? 0u : (zi > 65535 ? 65535u : static_cast<uint32_t>(zi)));
+            if (depthTest && !CompareByMask(depthMask, z16, depthRow[x])) continue;
+        }
+        uint32_t colour;
+        if constexpr (kLinear) {
+            const int64_t su = u - kFixHalf, sv = v - kFixHalf;
+            const int64_t tx = su >> 32, ty = sv >> 32;
+            const uint32_t fx = static_cast<uint32_t>(su >> 24) & 0xFF;
+            const uint32_t fy = static_cast<uint32_t>(sv >> 24) & 0xFF;
+#if defined(__SSE2__)
+            __m128i lanes;
+            // Runs that may leave the texture still read most pixels straight from it.
+            if (kInside || (static_cast<uint64_t>(tx) < width - 1 && static_cast<uint64_t>(ty) < height - 1)) {
+                const uint32_t* p = texels + static_cast<size_t>(ty) * width + static_cast<size_t>(tx);
+                lanes = BilinearRows(p, p + width, fx, fy);
+            } else {
+                lanes = BilinearLanes(Fetch(s, tx, ty), Fetch(s, tx + 1, ty), Fetch(s, tx, ty + 1),
+                                      Fetch(s, tx + 1, ty + 1), fx, fy);
+            }
+            if constexpr (kWhite || !kWrite)
+                colour = Pack(lanes);
+            else
+                colour = Pack(ModulateLanes(lanes, diffuseLanes));
+#else
+            uint32_t t00, t10, t01, t11;
+            if constexpr (kInside) {
+                const uint32_t* p = texels + static_cast<size_t>(ty) * width + static_cast<size_t>(tx);
+                t00 = p[0], t10 = p[1], t01 = p[width], t11 = p[width + 1];
+            } else {
+                t00 = Fetch(s, tx, ty), t10 = Fetch(s, tx + 1, ty), t01 = Fetch(s, tx, ty + 1);
+                t11 = Fetch(s, tx + 1, ty + 1);
+            }
+            colour = Bilinear(t00, t10, t01, t11, fx, fy);
+            if constexpr (!kWhite && kWrite)
+                colour = kModulateAlpha ? Modulate(colour, diffuse) : (Modulate(colour, diffuse | kAlphaMask));
+#endif
+        } else {
+            const int64_t tx = u >> 32, ty = v >> 32;
+            if (kInside || (static_cast<uint64_t>(tx) < width && static_cast<uint64_t>(ty) < height))
+                colour = texels[static_cast<size_t>(ty) * width + static_cast<size_t>(tx)];
+            else
+                colour = Fetch(s, tx, ty);
+            if constexpr (!kWhite && kWrite) {
+#if defined(__SSE2__)
+                colour = Pack(ModulateLanes(Lanes(colour), diffuseLanes));
+#else
+                colour = kModulateAlpha ? Modulate(colour, diffuse) : Modulate(colour, diffuse | kAlphaMask);
+#endif
+            }
+        }
+        if constexpr (kAlphaTest) {
+            const uint32_t alpha = (kModulateAlpha && !kWhite) ? (kWrite ? colour >> 24 : Mul8(colour >> 24, diffuse >> 24))
+                                                               : colour >> 24;
+            if (!alphaPasses[alpha]) continue;
+        }
+        if constexpr (kWrite) colourRow[x] = kOpaque ? (colour | kAlphaMask) : StoreForTarget(a.format, colour);
+        if constexpr (kDepth) {
+            if (depthWrite) depthRow[x] = static_cast<uint16_t>(z16);
+        }
+    }
+    a.z = z;
 }
 
 template <TexKind T, CombineKind C, AlphaKind A, DepthKind D, OutputKind O>
@@ -185,124 +374,298 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
     if (ctx.pixelCounter) *ctx.pixelCounter += static_cast<uint64_t>(x1 - x0 + 1);
 
     int64_t z = 0, dz = 0;
+    bool zInRange = false;
     if constexpr (D == DepthKind::Any) {
         z = ToFixed(ctx.z.At(x0, py) * 65535.0);
         dz = x1 > x0 ? (ToFixed(ctx.z.At(x1, py) * 65535.0) - z) / (x1 - x0) : 0;
+        // Depth outside 0 to 1 is clamped; spans wholly inside need no clamping.
+        const int64_t zEnd = z + dz * (x1 - x0), top = (int64_t{65535} << 32) + kFixHalf - 1;
+        zInRange = std::min(z, zEnd) >= -kFixHalf && std::max(z, zEnd) <= top;
     }
     // Shading is needed unless the colour is thrown away and no alpha test looks at it.
     constexpr bool kShade = !(O == OutputKind::None && A == AlphaKind::Off);
+    // The specialised loops sample one stage and keep its coordinates in locals.
+    constexpr bool kOneStage = T == TexKind::Point || T == TexKind::Linear;
     const int stageCount = (T == TexKind::Any) ? ps.stageCount : 1;
-    const int runLength = ctx.perspective ? kPerspectiveRun : (x1 - x0 + 1);
+    const bool opaqueTarget = rt.format == D3DFMT_X8R8G8B8;
+    // Locals, not fields: the compiler must otherwise reload them after every pixel stored.
+    const bool depthTest = ps.depthTest, depthWrite = ps.depthWrite, alphaTest = ps.alphaTest;
+    const uint32_t depthMask = ps.depthMask;
+    const bool* const alphaPasses = ps.alphaPasses;
+    const bool diffuseVarying = ctx.diffuseVarying;
+    const uint32_t flatDiffuse = ctx.diffuse;
 
-    Sampler samplers[kMaxStages];
+    Sampler samplers[T == TexKind::Any ? kMaxStages : 1];
     int64_t diff[4] = {}, ddiff[4] = {}, spec[3] = {}, dspec[3] = {};
 
-    for (int xs = x0; xs <= x1;) {
-        int xl = std::min(xs + runLength - 1, x1);
-        double invQs = 1.0, invQl = 1.0;
-        if (kShade && ctx.perspective) {
-            // Linear steps inside a run of n pixels are off the exact values by up to n * n / 4 * |dq/dx| / q
-            // pixels; runs are halved until that is at most a quarter of a pixel.
-            const double qs = ctx.q.At(xs, py);
-            double ql = ctx.q.At(xl, py);
-            const double slope = std::fabs(ctx.q.dx);
-            while (xl > xs) {
-                const double n = xl - xs + 1;
-                if (n * n * slope <= std::min(qs, ql)) break;
-                xl = xs + (xl - xs + 1) / 2 - 1;
-                ql = ctx.q.At(xl, py);
+    // Runs: with perspective, the longest power of two n for which linear steps stay within a quarter of a pixel
+    // of the exact values (they are off by up to n * n / 4 * |dq/dx| / q pixels); without, the whole span.
+    int runShift = -1;
+    if (ctx.perspective) {
+        const double qmin = std::min(ctx.q.At(x0, py), ctx.q.At(x1, py));
+        const double slope = std::fabs(ctx.q.dx);
+        runShift = kLongestRunShift;
+        while (runShift > 0 && double(int64_t{1} << (2 * runShift)) * slope > qmin) --runShift;
+    }
+    const int runLength = runShift >= 0 ? 1 << runShift : x1 - x0 + 1;
+
+    // The attributes' exact values at the current run's first pixel; each run's end point is the next one's start.
+    const int stages = kShade && T != TexKind::None ? stageCount : 0;
+    double invQ0 = ctx.perspective ? 1.0 / ctx.q.At(x0, py) : 1.0;
+    double start[kAttrCount];
+    auto evaluate = [&](double x, double invQ, double* out) {
+        if (ctx.diffuseVarying)
+            for (int c = 0; c < 4; ++c) out[kAttrDiffuse + c] = ctx.attr[kAttrDiffuse + c].At(x, py) * invQ;
+        if (C == CombineKind::Generic && ctx.specularVarying && ps.addSpecular)
+            for (int c = 0; c < 3; ++c) out[kAttrSpecular + c] = ctx.attr[kAttrSpecular + c].At(x, py) * invQ;
+        if (ctx.perspective) {
+            for (int i = 0; i < stages; ++i) {
+                if (!ps.stages[i].textured) continue;
+                out[kAttrTex + 2 * i] = ctx.attr[kAttrTex + 2 * i].At(x, py) * invQ;
+                out[kAttrTex + 2 * i + 1] = ctx.attr[kAttrTex + 2 * i + 1].At(x, py) * invQ;
             }
-            invQs = 1.0 / qs;
-            invQl = 1.0 / ql;
         }
-        const int steps = xl - xs;
+    };
+    // Moves a run's end values to the next run's start (only the attributes in use).
+    auto CopyUsed = [&](const double* from, double* to) {
+        if (ctx.diffuseVarying)
+            for (int c = 0; c < 4; ++c) to[kAttrDiffuse + c] = from[kAttrDiffuse + c];
+        if (C == CombineKind::Generic && ctx.specularVarying && ps.addSpecular)
+            for (int c = 0; c < 3; ++c) to[kAttrSpecular + c] = from[kAttrSpecular + c];
+        if (ctx.perspective)
+            for (int i = 0; i < stages; ++i) {
+                to[kAttrTex + 2 * i] = from[kAttrTex + 2 * i];
+                to[kAttrTex + 2 * i + 1] = from[kAttrTex + 2 * i + 1];
+            }
+    };
+    if constexpr (kShade) evaluate(x0, invQ0, start);
+
+    for (int xs = x0; xs <= x1;) {
+        // A run covers [xs, xs + steps] when it is the last, else [xs, xs + steps) with its end at the next start.
+        const bool last = xs + runLength > x1;
+        const int steps = last ? x1 - xs : runLength;
+        const int count = last ? steps + 1 : steps;
+        const int shift = last ? -1 : runShift;
+        double end[kAttrCount];
+        double invQ1 = 1.0;
         if constexpr (kShade) {
+            const int xe = xs + steps;
+            invQ1 = ctx.perspective ? 1.0 / ctx.q.At(xe, py) : 1.0;
+            evaluate(xe, invQ1, end);
+            auto step = [&](int64_t a, int64_t b) { return shift >= 0 ? ShiftStepUp(a, b, shift) : StepUp(a, b, steps); };
             if (ctx.diffuseVarying) {
                 for (int c = 0; c < 4; ++c) {
-                    const Plane& p = ctx.attr[kAttrDiffuse + c];
-                    diff[c] = ToFixed(std::clamp(p.At(xs, py) * invQs, 0.0, 255.0));
-                    ddiff[c] = StepUp(diff[c], ToFixed(std::clamp(p.At(xl, py) * invQl, 0.0, 255.0)), steps);
+                    diff[c] = ToFixed(std::clamp(start[kAttrDiffuse + c], 0.0, 255.0));
+                    ddiff[c] = step(diff[c], ToFixed(std::clamp(end[kAttrDiffuse + c], 0.0, 255.0)));
                 }
             }
             if (C == CombineKind::Generic && ctx.specularVarying && ps.addSpecular) {
                 for (int c = 0; c < 3; ++c) {
-                    const Plane& p = ctx.attr[kAttrSpecular + c];
-                    spec[c] = ToFixed(std::clamp(p.At(xs, py) * invQs, 0.0, 255.0));
-                    dspec[c] = StepUp(spec[c], ToFixed(std::clamp(p.At(xl, py) * invQl, 0.0, 255.0)), steps);
+                    spec[c] = ToFixed(std::clamp(start[kAttrSpecular + c], 0.0, 255.0));
+                    dspec[c] = step(spec[c], ToFixed(std::clamp(end[kAttrSpecular + c], 0.0, 255.0)));
                 }
             }
-            if constexpr (T != TexKind::None) {
-                for (int i = 0; i < stageCount; ++i)
-                    if (ps.stages[i].textured) PrepareSampler(ctx, i, xs, xl, py, invQs, invQl, steps, samplers[i]);
+            for (int i = 0; i < stages; ++i) {
+                if (!ps.stages[i].textured) continue;
+                if (ctx.perspective) {
+                    PrepareSampler(ctx, i, start[kAttrTex + 2 * i], start[kAttrTex + 2 * i + 1], end[kAttrTex + 2 * i],
+                                   end[kAttrTex + 2 * i + 1], invQ0, invQ1, steps, shift, samplers[i]);
+                } else {
+                    const AffineStage& a = ctx.affine[i];
+                    Sampler& smp = samplers[i];
+                    smp = a.sampler;
+                    smp.u = ToFixed(a.u.At(xs, py));
+                    smp.v = ToFixed(a.v.At(xs, py));
+                    smp.du = a.du;
+                    smp.dv = a.dv;
+                    FindInside(smp, steps);
+                }
             }
         }
-
-        for (int x = xs; x <= xl; ++x) {
-            uint32_t z16 = 0;
-            bool visible = true;
-            if constexpr (D == DepthKind::Any) {
-                const int64_t zi = (z + kFixHalf) >> 32;
-                z16 = zi < 0 ? 0u : (zi > 65535 ? 65535u : static_cast<uint32_t>(zi));
-                if (ps.depthTest && !Compare(ps.depthFunc, z16, depthRow[x])) visible = false;
-            }
-            uint32_t colour = 0;
-            if (kShade && visible) {
-                const uint32_t diffuse = ctx.diffuseVarying ? PackArgb(FixedToByte(diff[3]), FixedToByte(diff[0]),
-                                                                       FixedToByte(diff[1]), FixedToByte(diff[2]))
-                                                            : ctx.diffuse;
-                if constexpr (C == CombineKind::Diffuse) {
-                    colour = diffuse;
-                } else if constexpr (C == CombineKind::Generic) {
-                    const uint32_t specular =
-                        ctx.specularVarying
-                            ? PackArgb(0, FixedToByte(spec[0]), FixedToByte(spec[1]), FixedToByte(spec[2]))
-                            : ctx.specular;
-                    colour = CombineGeneric(ctx, samplers, diffuse, specular);
-                } else {
-                    const uint32_t texel =
-                        T == TexKind::Linear ? SampleLinear(samplers[0])
-                                             : (T == TexKind::Point ? SamplePoint(samplers[0]) : Sample(samplers[0]));
-                    if constexpr (O == OutputKind::None) {
-                        // Only the alpha test looks at the result.
-                        colour = C == CombineKind::ModulateBoth ? Mul8(texel >> 24, diffuse >> 24) << 24
-                                                                : (texel & kAlphaMask);
-                    } else if constexpr (C == CombineKind::ModulateBoth) {
-                        colour = Modulate(texel, diffuse);
-                    } else {
-                        colour = (Modulate(texel, diffuse) & 0x00FFFFFFu) | (texel & kAlphaMask);
+        const int xl = xs + count - 1;
+        const Sampler& s0 = samplers[0];
+        // The pixels of the run; the flags, fixed per run, let the compiler drop what a run does not need.
+        auto pixels = [&](auto insideTag, auto opaqueTag, auto whiteTag) {
+            constexpr bool kInside = decltype(insideTag)::value;   // no texture addressing
+            constexpr bool kOpaque = decltype(opaqueTag)::value;   // X8R8G8B8 target
+            constexpr bool kWhite = decltype(whiteTag)::value;     // constant white diffuse: texel unchanged
+            int64_t u = 0, v = 0, du = 0, dv = 0;
+            if constexpr (kOneStage) u = s0.u, v = s0.v, du = s0.du, dv = s0.dv;
+            const Sampler& direct = s0;
+            const uint32_t* const texels = s0.texels;
+            const size_t texWidth = static_cast<size_t>(s0.width);
+            // Texel reads: straight from the level when the run stays inside it.
+            auto point = [&]() {
+                if constexpr (kInside)
+                    return texels[static_cast<size_t>(v >> 32) * texWidth + static_cast<size_t>(u >> 32)];
+                else
+                    return SamplePoint(direct, u, v);
+            };
+#if defined(__SSE2__)
+            const __m128i diffuseLanes = Lanes(C == CombineKind::ModulateTexAlpha ? (ctx.diffuse | kAlphaMask) : ctx.diffuse);
+#endif
+            auto advance = [&] {
+                if constexpr (D == DepthKind::Any) z += dz;
+                if constexpr (kShade) {
+                    if (diffuseVarying)
+                        for (int c = 0; c < 4; ++c) diff[c] += ddiff[c];
+                    if (C == CombineKind::Generic && ctx.specularVarying && ps.addSpecular)
+                        for (int c = 0; c < 3; ++c) spec[c] += dspec[c];
+                    if constexpr (kOneStage) {
+                        u += du;
+                        v += dv;
+                    } else if constexpr (T != TexKind::None) {
+                        for (int i = 0; i < stageCount; ++i) {
+                            samplers[i].u += samplers[i].du;
+                            samplers[i].v += samplers[i].dv;
+                        }
                     }
                 }
-                if constexpr (A == AlphaKind::Any) {
-                    if (ps.alphaTest && !Compare(ps.alphaFunc, colour >> 24, ps.alphaRef)) visible = false;
+            };
+            for (int x = xs; x <= xl; ++x, advance()) {
+                uint32_t z16 = 0;
+                if constexpr (D == DepthKind::Any) {
+                    const int64_t zi = (z + kFixHalf) >> 32;
+                    z16 = zInRange ? static_cast<uint32_t>(zi)
+                                   : (zi < 0 ? 0u : (zi > 65535 ? 65535u : static_cast<uint32_t>(zi)));
+                    if (depthTest && !CompareByMask(depthMask, z16, depthRow[x])) continue;
                 }
-            }
-            if (visible) {
+                uint32_t colour = 0;
+                if constexpr (kShade) {
+                    const uint32_t diffuse =
+                        diffuseVarying ? PackArgb(FixedToByte(diff[3]), FixedToByte(diff[0]), FixedToByte(diff[1]),
+                                                  FixedToByte(diff[2]))
+                                       : flatDiffuse;
+                    if constexpr (C == CombineKind::Diffuse) {
+                        colour = diffuse;
+                    } else if constexpr (C == CombineKind::Generic) {
+                        const uint32_t specular =
+                            ctx.specularVarying
+                                ? PackArgb(0, FixedToByte(spec[0]), FixedToByte(spec[1]), FixedToByte(spec[2]))
+                                : ctx.specular;
+                        colour = CombineGeneric(ctx, samplers, diffuse, specular);
+                    } else if constexpr (O == OutputKind::None) {
+                        // Only the alpha test looks at the result.
+                        const uint32_t texel = T == TexKind::Linear ? SampleLinear(direct, u, v) : point();
+                        colour = (C == CombineKind::ModulateBoth && !kWhite) ? Mul8(texel >> 24, diffuse >> 24) << 24
+                                                                             : (texel & kAlphaMask);
+                    } else if constexpr (T == TexKind::Linear) {
+                #if defined(__SSE2__)
+                        const int64_t su = u - kFixHalf, sv = v - kFixHalf;
+                        const int64_t tx = su >> 32, ty = sv >> 32;
+                        const uint32_t fx = static_cast<uint32_t>(su >> 24) & 0xFF;
+                        const uint32_t fy = static_cast<uint32_t>(sv >> 24) & 0xFF;
+                        __m128i lanes;
+                        if (kInside) {
+                            const uint32_t* p = texels + static_cast<size_t>(ty) * texWidth + static_cast<size_t>(tx);
+                            lanes = BilinearLanes(p[0], p[1], p[texWidth], p[texWidth + 1], fx, fy);
+                        } else {
+                            lanes = BilinearLanes(Fetch(direct, tx, ty), Fetch(direct, tx + 1, ty), Fetch(direct, tx, ty + 1),
+                                                  Fetch(direct, tx + 1, ty + 1), fx, fy);
+                        }
+                        if (!kWhite && !diffuseVarying) {
+                            colour = Pack(ModulateLanes(lanes, diffuseLanes));
+                        } else {
+                            const uint32_t texel = Pack(lanes);
+                            colour = kWhite ? texel
+                                            : (C == CombineKind::ModulateBoth
+                                                   ? Modulate(texel, diffuse)
+                                                   : (Modulate(texel, diffuse) & 0x00FFFFFFu) | (texel & kAlphaMask));
+                        }
+#else
+                        const uint32_t texel = SampleLinear(direct, u, v);
+                        colour = kWhite ? texel
+                                        : (C == CombineKind::ModulateBoth
+                                               ? Modulate(texel, diffuse)
+                                               : (Modulate(texel, diffuse) & 0x00FFFFFFu) | (texel & kAlphaMask));
+#endif
+                    } else {
+                        const uint32_t texel = point();
+                        if constexpr (kWhite) {
+                            colour = texel;
+                        } else {
+#if defined(__SSE2__)
+                            if (!diffuseVarying) {
+                                colour = Pack(ModulateLanes(Lanes(texel), diffuseLanes));
+                            } else
+#endif
+                                colour = C == CombineKind::ModulateBoth
+                                             ? Modulate(texel, diffuse)
+                                             : (Modulate(texel, diffuse) & 0x00FFFFFFu) | (texel & kAlphaMask);
+                        }
+                    }
+                    if constexpr (A == AlphaKind::Any) {
+                        if (alphaTest && !alphaPasses[colour >> 24]) continue;
+                    }
+                }
                 if constexpr (O == OutputKind::Write) {
-                    colourRow[x] = StoreForTarget(rt.format, colour);
+                    colourRow[x] = kOpaque ? (colour | kAlphaMask) : StoreForTarget(rt.format, colour);
                 } else if constexpr (O == OutputKind::Any) {
                     const uint32_t out =
                         ps.blend ? Blend(colour, colourRow[x], ps.srcBlend, ps.destBlend, ps.blendOp) : colour;
                     colourRow[x] = StoreForTarget(rt.format, out);
                 }
                 if constexpr (D == DepthKind::Any) {
-                    if (ps.depthWrite) depthRow[x] = static_cast<uint16_t>(z16);
+                    if (depthWrite) depthRow[x] = static_cast<uint16_t>(z16);
                 }
             }
-            if constexpr (D == DepthKind::Any) z += dz;
-            if constexpr (kShade) {
-                if (ctx.diffuseVarying)
-                    for (int c = 0; c < 4; ++c) diff[c] += ddiff[c];
-                if (C == CombineKind::Generic && ctx.specularVarying && ps.addSpecular)
-                    for (int c = 0; c < 3; ++c) spec[c] += dspec[c];
-                if constexpr (T != TexKind::None) {
-                    for (int i = 0; i < stageCount; ++i) {
-                        samplers[i].u += samplers[i].du;
-                        samplers[i].v += samplers[i].dv;
-                    }
+        };
+        using Yes = std::true_type;
+        using No = std::false_type;
+        if constexpr (kOneStage && (C == CombineKind::ModulateTexAlpha || C == CombineKind::ModulateBoth)) {
+            if (!ctx.diffuseVarying) {
+                LeanRunArgs args{&s0,       s0.u,      s0.v,       s0.du,      s0.dv,       z,    dz,
+                                 zInRange,  depthTest, depthWrite, depthMask,  alphaPasses, ctx.diffuse,
+                                 colourRow, depthRow,  rt.format};
+                constexpr bool kLinear = T == TexKind::Linear, kBoth = C == CombineKind::ModulateBoth;
+                constexpr bool kDepth = D == DepthKind::Any, kAlpha = A == AlphaKind::Any;
+                constexpr bool kWrite = O == OutputKind::Write;
+                const bool white = ctx.diffuse == 0xFFFFFFFFu;
+                auto run = [&](auto inside, auto opaque, auto whiteTag) {
+                    LeanRun<kLinear, kBoth, decltype(inside)::value, decltype(whiteTag)::value, kDepth, kAlpha, kWrite,
+                            decltype(opaque)::value>(args, xs, xl);
+                };
+                if (s0.inside) {
+                    if (opaqueTarget)
+                        white ? run(Yes{}, Yes{}, Yes{}) : run(Yes{}, Yes{}, No{});
+                    else
+                        white ? run(Yes{}, No{}, Yes{}) : run(Yes{}, No{}, No{});
+                } else {
+                    if (opaqueTarget)
+                        white ? run(No{}, Yes{}, Yes{}) : run(No{}, Yes{}, No{});
+                    else
+                        white ? run(No{}, No{}, Yes{}) : run(No{}, No{}, No{});
                 }
+                z = args.z;
+                xs = xl + 1;
+                if constexpr (kShade) {
+                    CopyUsed(end, start);
+                    invQ0 = invQ1;
+                }
+                continue;
             }
+            const bool white = !ctx.diffuseVarying && ctx.diffuse == 0xFFFFFFFFu;
+            if (s0.inside) {
+                if (opaqueTarget)
+                    white ? pixels(Yes{}, Yes{}, Yes{}) : pixels(Yes{}, Yes{}, No{});
+                else
+                    white ? pixels(Yes{}, No{}, Yes{}) : pixels(Yes{}, No{}, No{});
+            } else {
+                if (opaqueTarget)
+                    white ? pixels(No{}, Yes{}, Yes{}) : pixels(No{}, Yes{}, No{});
+                else
+                    white ? pixels(No{}, No{}, Yes{}) : pixels(No{}, No{}, No{});
+            }
+        } else if (opaqueTarget) {
+            pixels(No{}, Yes{}, No{});
+        } else {
+            pixels(No{}, No{}, No{});
         }
         xs = xl + 1;
+        if constexpr (kShade) {
+            CopyUsed(end, start);
+            invQ0 = invQ1;
+        }
     }
 }
 
