@@ -5,6 +5,7 @@
 //
 // Requests are lines: "quelvar-window", the asking process's id, the operation and its arguments. The answer
 // is "1" (or a window number for "find") or "0".
+#include <cstdlib>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -129,11 +130,14 @@ HWND FindRemoteWindow(LPCSTR className, LPCSTR title)
     arguments << (className ? className : kNoName) << '\n' << (title ? title : kNoName);
     for (const std::string& channel : OtherChannels()) {
         const std::string answer = Ask(channel, "find", arguments.str());
-        if (answer.empty() || answer == "0") continue;
+        // Any process may listen under the prefix: an answer that is not a window number is no window.
+        char* end = nullptr;
+        const unsigned long long remote = std::strtoull(answer.c_str(), &end, 10);
+        if (answer.empty() || *end != '\0' || remote == 0) continue;
         auto proxy = std::make_unique<Window>();
         proxy->remote = true;
         proxy->remoteChannel = channel;
-        proxy->remoteHandle = std::stoull(answer);
+        proxy->remoteHandle = remote;
         proxy->title = title ? title : "";
         return AddWindow(std::move(proxy));
     }
