@@ -137,7 +137,7 @@ std::string RingGlyph()
                 vertex(10 + 10 * r * std::cos(a), 15 + 15 * r * std::sin(a), depth * 12.0f);
             }
     vertices.back() = ';';
-    auto at = [n](int ring, int depth, int i) { return (ring * 2 + depth) * n + (i % n); };
+    auto at = [](int ring, int depth, int i) { return (ring * 2 + depth) * n + (i % n); };
     int faceCount = 0;
     std::string normalIndex;
     auto quad = [&](int a, int b, int c, int d, int normal) {

@@ -97,6 +97,8 @@ Device::Device(Direct3D* direct3d, D3DDEVTYPE type, HWND focusWindow, const D3DP
 
 Device::~Device()
 {
+    // The device's cursor goes with it.
+    if (cursor_.visible && &platform::ShowHardwareCursor != nullptr) platform::ShowHardwareCursor(false);
     auto& live = LiveDevices();
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
     direct3d_->Release();
@@ -214,6 +216,11 @@ HRESULT WINAPI Device::SetCursorProperties(UINT XHotSpot, UINT YHotSpot, IDirect
     cursor_.hotY = YHotSpot;
     const uint32_t* argb = level.Argb();
     cursor_.pixels.assign(argb, argb + size_t{level.Width()} * level.Height());
+    // The window system shows the picture as the pointer (a real cursor of the desktop, not drawn into frames).
+    if (&platform::SetHardwareCursor != nullptr)
+        platform::SetHardwareCursor(cursor_.pixels.data(), static_cast<int>(cursor_.width),
+                                    static_cast<int>(cursor_.height), static_cast<int>(XHotSpot),
+                                    static_cast<int>(YHotSpot));
     return D3D_OK;
 }
 
@@ -227,6 +234,7 @@ BOOL WINAPI Device::ShowCursor(BOOL bShow)
 {
     const BOOL was = cursor_.visible ? TRUE : FALSE;
     cursor_.visible = bShow != FALSE;
+    if (&platform::ShowHardwareCursor != nullptr) platform::ShowHardwareCursor(cursor_.visible);
     return was;
 }
 
@@ -720,6 +728,28 @@ HRESULT WINAPI Device::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT Prim
     state_.stream = nullptr;
     state_.streamStride = 0;
     return hr;
+}
+
+void Device::BlendCoverage(int x, int y, int width, int height, const uint8_t* coverage, D3DCOLOR colour,
+                           const RECT& clip)
+{
+    if (!inScene_ || lost_) return;
+    const RenderTarget t = MakeTarget();
+    const int left = std::max({x, static_cast<int>(clip.left), t.clipLeft});
+    const int top = std::max({y, static_cast<int>(clip.top), t.clipTop});
+    const int right = std::min({x + width, static_cast<int>(clip.right), t.clipRight});
+    const int bottom = std::min({y + height, static_cast<int>(clip.bottom), t.clipBottom});
+    const uint32_t opaque = colour | kAlphaMask;
+    for (int py = top; py < bottom; ++py) {
+        uint32_t* row = back_.data() + static_cast<size_t>(py) * t.width;
+        const uint8_t* cover = coverage + static_cast<size_t>(py - y) * width;
+        for (int px = left; px < right; ++px) {
+            const uint32_t alpha = Mul8(cover[px - x], colour >> 24);
+            if (alpha == 0) continue;
+            const uint32_t source = (opaque & 0x00FFFFFFu) | (alpha << 24);
+            row[px] = QuantizeForTarget(t.format, BlendSourceAlpha(source, row[px]));
+        }
+    }
 }
 
 HRESULT Device::DrawIndexedFromMemory(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices,

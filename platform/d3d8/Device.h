@@ -96,6 +96,12 @@ public:
                                   size_t vertexBytes, UINT stride, DWORD fvf, const uint16_t* indices16,
                                   const uint32_t* indices32);
 
+    // Blends a coverage mask (0 to 255 per pixel, rows of `width`) in a colour over the back buffer with its
+    // top-left at (x, y), inside the clip rectangle and the viewport: the text of D3DX fonts. Nothing is drawn
+    // outside a scene or while the device is lost.
+    void BlendCoverage(int x, int y, int width, int height, const uint8_t* coverage, D3DCOLOR colour,
+                       const RECT& clip);
+
     // ---- test control
     void SetLost(bool lost);
     bool IsLost() const { return lost_; }

@@ -267,6 +267,12 @@ void Rasterizer::FillTriangle(const ScreenVertex* v[3], int provoking)
     if (ctx.specularVarying)
         for (int c = 0; c < 3; ++c)
             ctx.attr[kAttrSpecular + c] = attributePlane(v[0]->specular[c], v[1]->specular[c], v[2]->specular[c]);
+    if (!ctx.perspective) {
+        if (ctx.diffuseVarying)
+            for (int c = 0; c < 4; ++c) ctx.diffuseStep[c] = CeilFixed(ctx.attr[kAttrDiffuse + c].dx);
+        if (ctx.specularVarying)
+            for (int c = 0; c < 3; ++c) ctx.specularStep[c] = CeilFixed(ctx.attr[kAttrSpecular + c].dx);
+    }
     for (int s = 0; s < ps.stageCount; ++s) {
         if (!ps.stages[s].textured) continue;
         for (int k = 0; k < 2; ++k)

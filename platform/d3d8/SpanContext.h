@@ -62,6 +62,9 @@ struct SpanContext {
     uint32_t specular = 0; // packed when not varying
     uint64_t* pixelCounter = nullptr;
     AffineStage affine[kMaxStages];
+    // Affine triangles: the colours' steps per pixel (32.32, rounded up).
+    int64_t diffuseStep[4];
+    int64_t specularStep[3];
 };
 
 } // namespace platform::d3d

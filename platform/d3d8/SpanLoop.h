@@ -450,19 +450,38 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
         double invQ1 = 1.0;
         if constexpr (kShade) {
             const int xe = xs + steps;
-            invQ1 = ctx.perspective ? 1.0 / ctx.q.At(xe, py) : 1.0;
-            evaluate(xe, invQ1, end);
-            auto step = [&](int64_t a, int64_t b) { return shift >= 0 ? ShiftStepUp(a, b, shift) : StepUp(a, b, steps); };
-            if (ctx.diffuseVarying) {
-                for (int c = 0; c < 4; ++c) {
-                    diff[c] = ToFixed(std::clamp(start[kAttrDiffuse + c], 0.0, 255.0));
-                    ddiff[c] = step(diff[c], ToFixed(std::clamp(end[kAttrDiffuse + c], 0.0, 255.0)));
+            const bool specular = C == CombineKind::Generic && ctx.specularVarying && ps.addSpecular;
+            if (ctx.perspective) {
+                invQ1 = 1.0 / ctx.q.At(xe, py);
+                evaluate(xe, invQ1, end);
+                auto step = [&](int64_t a, int64_t b) {
+                    return shift >= 0 ? ShiftStepUp(a, b, shift) : StepUp(a, b, steps);
+                };
+                if (ctx.diffuseVarying) {
+                    for (int c = 0; c < 4; ++c) {
+                        diff[c] = ToFixed(std::clamp(start[kAttrDiffuse + c], 0.0, 255.0));
+                        ddiff[c] = step(diff[c], ToFixed(std::clamp(end[kAttrDiffuse + c], 0.0, 255.0)));
+                    }
                 }
-            }
-            if (C == CombineKind::Generic && ctx.specularVarying && ps.addSpecular) {
-                for (int c = 0; c < 3; ++c) {
-                    spec[c] = ToFixed(std::clamp(start[kAttrSpecular + c], 0.0, 255.0));
-                    dspec[c] = step(spec[c], ToFixed(std::clamp(end[kAttrSpecular + c], 0.0, 255.0)));
+                if (specular) {
+                    for (int c = 0; c < 3; ++c) {
+                        spec[c] = ToFixed(std::clamp(start[kAttrSpecular + c], 0.0, 255.0));
+                        dspec[c] = step(spec[c], ToFixed(std::clamp(end[kAttrSpecular + c], 0.0, 255.0)));
+                    }
+                }
+            } else {
+                // One run per span, with the triangle's constant steps.
+                if (ctx.diffuseVarying) {
+                    for (int c = 0; c < 4; ++c) {
+                        diff[c] = ToFixed(std::clamp(start[kAttrDiffuse + c], 0.0, 255.0));
+                        ddiff[c] = ctx.diffuseStep[c];
+                    }
+                }
+                if (specular) {
+                    for (int c = 0; c < 3; ++c) {
+                        spec[c] = ToFixed(std::clamp(start[kAttrSpecular + c], 0.0, 255.0));
+                        dspec[c] = ctx.specularStep[c];
+                    }
                 }
             }
             for (int i = 0; i < stages; ++i) {
@@ -490,7 +509,7 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
             constexpr bool kOpaque = decltype(opaqueTag)::value;   // X8R8G8B8 target
             constexpr bool kWhite = decltype(whiteTag)::value;     // constant white diffuse: texel unchanged
             int64_t u = 0, v = 0, du = 0, dv = 0;
-            if constexpr (kOneStage) u = s0.u, v = s0.v, du = s0.du, dv = s0.dv;
+            if constexpr (kOneStage && kShade) u = s0.u, v = s0.v, du = s0.du, dv = s0.dv;
             const Sampler& direct = s0;
             const uint32_t* const texels = s0.texels;
             const size_t texWidth = static_cast<size_t>(s0.width);
@@ -516,6 +535,7 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
                         v += dv;
                     } else if constexpr (T != TexKind::None) {
                         for (int i = 0; i < stageCount; ++i) {
+                            if (!ps.stages[i].textured) continue; // (only textured stages have samplers)
                             samplers[i].u += samplers[i].du;
                             samplers[i].v += samplers[i].dv;
                         }
@@ -612,7 +632,8 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
         };
         using Yes = std::true_type;
         using No = std::false_type;
-        if constexpr (kOneStage && (C == CombineKind::ModulateTexAlpha || C == CombineKind::ModulateBoth)) {
+        // Without shading no sampler was set up: only the general pixel loop's depth work remains.
+        if constexpr (kShade && kOneStage && (C == CombineKind::ModulateTexAlpha || C == CombineKind::ModulateBoth)) {
             if (!ctx.diffuseVarying) {
                 LeanRunArgs args{&s0,       s0.u,      s0.v,       s0.du,      s0.dv,       z,    dz,
                                  zInRange,  depthTest, depthWrite, depthMask,  alphaPasses, ctx.diffuse,
