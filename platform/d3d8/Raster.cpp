@@ -154,6 +154,13 @@ void Rasterizer::Begin(const PixelSetup& setup, const RenderTarget& target, bool
         span_ = PickSpecialised<TexKind::None, CombineKind::Diffuse>(a, d, o);
         return;
     }
+    // Stages without any texture (lit text with a texture factor, say): the general cascade without samplers.
+    bool anyTexture = false;
+    for (int i = 0; i < setup.stageCount; ++i) anyTexture = anyTexture || setup.stages[i].textured;
+    if (!anyTexture) {
+        span_ = PickSpecialised<TexKind::None, CombineKind::Generic>(a, d, o);
+        return;
+    }
     if (setup.stageCount != 1 || !s0.textured) return;
     if (!IsModulateOfTextureAndDiffuse(s0.colorOp, s0.colorArg1, s0.colorArg2)) return;
     const bool alphaFromTexture = IsSelectOfTexture(s0.alphaOp, s0.alphaArg1, s0.alphaArg2);

@@ -254,15 +254,18 @@ struct LeanRunArgs {
 };
 
 template <bool kLinear, bool kModulateAlpha, bool kInside, bool kWhite, bool kDepth, bool kAlphaTest, bool kWrite,
-          bool kOpaque>
+          bool kOpaque, bool kPlainDepth>
 void LeanRun(LeanRunArgs& a, int xs, int xl)
 {
+    // kPlainDepth: depth is tested and written, and stays within 0 to 1 over the run (the usual case).
+    static_assert(!kPlainDepth || kDepth);
     const Sampler& s = *a.sampler;
     const uint32_t* const texels = s.texels;
     const size_t width = static_cast<size_t>(s.width), height = static_cast<size_t>(s.height);
     int64_t u = a.u, v = a.v, z = a.z;
     const int64_t du = a.du, dv = a.dv, dz = a.dz;
-    const bool depthTest = a.depthTest, depthWrite = a.depthWrite, zInRange = a.zInRange;
+    const bool depthTest = kPlainDepth || a.depthTest, depthWrite = kPlainDepth || a.depthWrite;
+    const bool zInRange = kPlainDepth || a.zInRange;
     const uint32_t depthMask = a.depthMask;
     const bool* const alphaPasses = a.alphaPasses;
     const uint32_t diffuse = a.diffuse;
@@ -642,9 +645,16 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
                 constexpr bool kDepth = D == DepthKind::Any, kAlpha = A == AlphaKind::Any;
                 constexpr bool kWrite = O == OutputKind::Write;
                 const bool white = ctx.diffuse == 0xFFFFFFFFu;
+                const bool plainDepth = kDepth && depthTest && depthWrite && zInRange;
                 auto run = [&](auto inside, auto opaque, auto whiteTag) {
-                    LeanRun<kLinear, kBoth, decltype(inside)::value, decltype(whiteTag)::value, kDepth, kAlpha, kWrite,
-                            decltype(opaque)::value>(args, xs, xl);
+                    constexpr bool kInsideRun = decltype(inside)::value, kWhiteRun = decltype(whiteTag)::value;
+                    constexpr bool kOpaqueRun = decltype(opaque)::value;
+                    if (plainDepth)
+                        LeanRun<kLinear, kBoth, kInsideRun, kWhiteRun, kDepth, kAlpha, kWrite, kOpaqueRun, kDepth>(args, xs,
+                                                                                                                  xl);
+                    else
+                        LeanRun<kLinear, kBoth, kInsideRun, kWhiteRun, kDepth, kAlpha, kWrite, kOpaqueRun, false>(args, xs,
+                                                                                                                 xl);
                 };
                 if (s0.inside) {
                     if (opaqueTarget)
