@@ -35,13 +35,13 @@ def band(x, lo=None, hi=None, rate=RATE):
     """Keeps frequencies between lo and hi (Hz) with soft edges, by FFT."""
     n = len(x)
     f = np.fft.rfftfreq(n, 1.0 / rate)
-    spec = np.fft.rfft(x)
+    spectrum = np.fft.rfft(x)
     gain = np.ones_like(f)
     if hi is not None:
         gain *= 1.0 / (1.0 + (f / hi) ** 4)
     if lo is not None:
         gain *= (f / lo) ** 4 / (1.0 + (f / lo) ** 4)
-    return np.fft.irfft(spec * gain, n)
+    return np.fft.irfft(spectrum * gain, n)
 
 
 def sweep(f0, f1, seconds, rate=RATE, shape="sine", curve="exp"):

@@ -265,8 +265,8 @@ void Rasterizer::FillTriangle(const ScreenVertex* v[3], int provoking)
     }
     ctx.diffuse = PackColour(pv.diffuse);
     {
-        const float spec[4] = {pv.specular[0], pv.specular[1], pv.specular[2], 0.0f};
-        ctx.specular = PackColour(spec);
+        const float specularRgba[4] = {pv.specular[0], pv.specular[1], pv.specular[2], 0.0f};
+        ctx.specular = PackColour(specularRgba);
     }
     if (ctx.diffuseVarying)
         for (int c = 0; c < 4; ++c)
@@ -381,8 +381,8 @@ void Rasterizer::Point(const ScreenVertex& v, float size)
     ctx.q = ConstantPlane(1.0);
     ctx.z = ConstantPlane(v.z);
     ctx.diffuse = PackColour(v.diffuse);
-    const float spec[4] = {v.specular[0], v.specular[1], v.specular[2], 0.0f};
-    ctx.specular = PackColour(spec);
+    const float specularRgba[4] = {v.specular[0], v.specular[1], v.specular[2], 0.0f};
+    ctx.specular = PackColour(specularRgba);
     for (int s = 0; s < kMaxStages; ++s)
         for (int k = 0; k < 2; ++k) ctx.attr[kAttrTex + 2 * s + k] = ConstantPlane(v.tex[s][k]);
     for (int s = 0; s < setup_->stageCount; ++s)

@@ -399,7 +399,7 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
     const uint32_t flatDiffuse = ctx.diffuse;
 
     Sampler samplers[T == TexKind::Any ? kMaxStages : 1];
-    int64_t diff[4] = {}, ddiff[4] = {}, spec[3] = {}, dspec[3] = {};
+    int64_t diff[4] = {}, ddiff[4] = {}, specularAcc[3] = {}, specularStep[3] = {};
 
     // Runs: with perspective, the longest power of two n for which linear steps stay within a quarter of a pixel
     // of the exact values (they are off by up to n * n / 4 * |dq/dx| / q pixels); without, the whole span.
@@ -468,8 +468,8 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
                 }
                 if (specular) {
                     for (int c = 0; c < 3; ++c) {
-                        spec[c] = ToFixed(std::clamp(start[kAttrSpecular + c], 0.0, 255.0));
-                        dspec[c] = step(spec[c], ToFixed(std::clamp(end[kAttrSpecular + c], 0.0, 255.0)));
+                        specularAcc[c] = ToFixed(std::clamp(start[kAttrSpecular + c], 0.0, 255.0));
+                        specularStep[c] = step(specularAcc[c], ToFixed(std::clamp(end[kAttrSpecular + c], 0.0, 255.0)));
                     }
                 }
             } else {
@@ -482,8 +482,8 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
                 }
                 if (specular) {
                     for (int c = 0; c < 3; ++c) {
-                        spec[c] = ToFixed(std::clamp(start[kAttrSpecular + c], 0.0, 255.0));
-                        dspec[c] = ctx.specularStep[c];
+                        specularAcc[c] = ToFixed(std::clamp(start[kAttrSpecular + c], 0.0, 255.0));
+                        specularStep[c] = ctx.specularStep[c];
                     }
                 }
             }
@@ -532,7 +532,7 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
                     if (diffuseVarying)
                         for (int c = 0; c < 4; ++c) diff[c] += ddiff[c];
                     if (C == CombineKind::Generic && ctx.specularVarying && ps.addSpecular)
-                        for (int c = 0; c < 3; ++c) spec[c] += dspec[c];
+                        for (int c = 0; c < 3; ++c) specularAcc[c] += specularStep[c];
                     if constexpr (kOneStage) {
                         u += du;
                         v += dv;
@@ -564,7 +564,7 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
                     } else if constexpr (C == CombineKind::Generic) {
                         const uint32_t specular =
                             ctx.specularVarying
-                                ? PackArgb(0, FixedToByte(spec[0]), FixedToByte(spec[1]), FixedToByte(spec[2]))
+                                ? PackArgb(0, FixedToByte(specularAcc[0]), FixedToByte(specularAcc[1]), FixedToByte(specularAcc[2]))
                                 : ctx.specular;
                         colour = CombineGeneric(ctx, samplers, diffuse, specular);
                     } else if constexpr (O == OutputKind::None) {

@@ -7,7 +7,7 @@
 namespace {
 
 // One conversion parsed out of a format: the text between "%" and the conversion letter, normalised.
-struct Spec {
+struct Directive {
     std::string flagsWidthPrecision; // flags, width and precision as written
     std::string length;              // "", "h", "hh", "l", "ll", "I64", ...
     char letter = 0;
@@ -15,38 +15,38 @@ struct Spec {
     bool bad = false;
 };
 
-Spec Parse(std::string_view fmt, size_t pos)
+Directive Parse(std::string_view fmt, size_t pos)
 {
     // pos is just past the "%".
-    Spec spec;
+    Directive directive;
     size_t i = pos;
-    while (i < fmt.size() && std::strchr("-+ #0", fmt[i])) spec.flagsWidthPrecision += fmt[i++];
+    while (i < fmt.size() && std::strchr("-+ #0", fmt[i])) directive.flagsWidthPrecision += fmt[i++];
     long number = 0;
     while (i < fmt.size() && ((fmt[i] >= '0' && fmt[i] <= '9') || fmt[i] == '.' || fmt[i] == '*')) {
-        if (fmt[i] == '*') spec.bad = true;
+        if (fmt[i] == '*') directive.bad = true;
         number = fmt[i] >= '0' && fmt[i] <= '9' ? std::min(number * 10 + (fmt[i] - '0'), 100000L) : 0;
         // Widths and precisions beyond any message buffer are not printed.
-        if (number > 255) spec.bad = true;
-        spec.flagsWidthPrecision += fmt[i++];
+        if (number > 255) directive.bad = true;
+        directive.flagsWidthPrecision += fmt[i++];
     }
-    while (i < fmt.size() && std::strchr("hlLqjzt", fmt[i])) spec.length += fmt[i++];
+    while (i < fmt.size() && std::strchr("hlLqjzt", fmt[i])) directive.length += fmt[i++];
     if (fmt.compare(i, 3, "I64") == 0) {
-        spec.length = "ll";
+        directive.length = "ll";
         i += 3;
     } else if (fmt.compare(i, 3, "I32") == 0) {
-        spec.length = "";
+        directive.length = "";
         i += 3;
     }
     if (i >= fmt.size()) {
-        spec.bad = true;
-        spec.end = fmt.size();
-        return spec;
+        directive.bad = true;
+        directive.end = fmt.size();
+        return directive;
     }
-    spec.letter = fmt[i];
-    spec.end = i + 1;
-    if (!std::strchr("diouxXcfFeEgGaAs", spec.letter)) spec.bad = true;
-    if (spec.letter == 's' && !spec.length.empty()) spec.bad = true; // wide strings are never passed
-    return spec;
+    directive.letter = fmt[i];
+    directive.end = i + 1;
+    if (!std::strchr("diouxXcfFeEgGaAs", directive.letter)) directive.bad = true;
+    if (directive.letter == 's' && !directive.length.empty()) directive.bad = true; // wide strings are never passed
+    return directive;
 }
 
 TextArg::Kind KindOf(char letter)
@@ -78,11 +78,11 @@ std::vector<Conversion> ListConversions(std::string_view fmt)
             ++i;
             continue;
         }
-        Spec spec = Parse(fmt, i + 1);
-        Conversion c{spec.bad ? TextArg::Kind::String : KindOf(spec.letter), spec.bad,
-                     std::string(fmt.substr(i, spec.end - i))};
+        Directive directive = Parse(fmt, i + 1);
+        Conversion c{directive.bad ? TextArg::Kind::String : KindOf(directive.letter), directive.bad,
+                     std::string(fmt.substr(i, directive.end - i))};
         out.push_back(c);
-        i = spec.end - 1;
+        i = directive.end - 1;
     }
     return out;
 }
@@ -112,18 +112,18 @@ size_t FormatText(char* out, size_t size, const char* fmt, const std::vector<Tex
             ++i;
             continue;
         }
-        Spec spec = Parse(f, i + 1);
-        std::string_view written = f.substr(i, spec.end - i);
-        i = spec.end - 1;
+        Directive directive = Parse(f, i + 1);
+        std::string_view written = f.substr(i, directive.end - i);
+        i = directive.end - 1;
         const TextArg* arg = next < args.size() ? &args[next] : nullptr;
-        if (spec.bad || !arg || arg->kind != KindOf(spec.letter)) {
+        if (directive.bad || !arg || arg->kind != KindOf(directive.letter)) {
             append(written.data(), written.size());
-            if (!spec.bad && arg) ++next;
+            if (!directive.bad && arg) ++next;
             continue;
         }
         ++next;
         char piece[512];
-        std::string one = "%" + spec.flagsWidthPrecision;
+        std::string one = "%" + directive.flagsWidthPrecision;
         int n = 0;
         switch (arg->kind) {
         case TextArg::Kind::String:
@@ -131,18 +131,18 @@ size_t FormatText(char* out, size_t size, const char* fmt, const std::vector<Tex
             n = std::snprintf(piece, sizeof piece, one.c_str(), arg->s);
             break;
         case TextArg::Kind::Float:
-            one += spec.letter;
+            one += directive.letter;
             n = std::snprintf(piece, sizeof piece, one.c_str(), arg->f);
             break;
         case TextArg::Kind::Int: {
-            bool isSigned = spec.letter == 'd' || spec.letter == 'i';
-            int64_t v = Narrow(arg->i, spec.length, isSigned);
-            if (spec.letter == 'c') {
+            bool isSigned = directive.letter == 'd' || directive.letter == 'i';
+            int64_t v = Narrow(arg->i, directive.length, isSigned);
+            if (directive.letter == 'c') {
                 one += 'c';
                 n = std::snprintf(piece, sizeof piece, one.c_str(), static_cast<unsigned char>(v));
             } else {
                 one += "ll";
-                one += spec.letter;
+                one += directive.letter;
                 n = isSigned ? std::snprintf(piece, sizeof piece, one.c_str(), static_cast<long long>(v))
                              : std::snprintf(piece, sizeof piece, one.c_str(), static_cast<unsigned long long>(v));
             }
