@@ -5,27 +5,12 @@
 #include <cstdint>
 #include <iterator>
 
+#include "FuzzDevice.h"
 #include "d3dx8.h"
 
 namespace {
 
-IDirect3DDevice8* Device()
-{
-    static IDirect3DDevice8* device = [] {
-        IDirect3DDevice8* d = nullptr;
-        IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = 16;
-        pp.BackBufferHeight = 16;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.SwapEffect = D3DSWAPEFFECT_COPY;
-        pp.Windowed = TRUE;
-        d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &d);
-        d3d->Release();
-        return d;
-    }();
-    return device;
-}
+IDirect3DDevice8* Device() { return FuzzDevice(16, false); }
 
 constexpr D3DFORMAT kFormats[] = {D3DFMT_UNKNOWN,  D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R8G8B8,
                                   D3DFMT_R5G6B5,   D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4,

@@ -3,29 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "FuzzDevice.h"
 #include "d3dx8.h"
 
 namespace {
 
-IDirect3DDevice8* Device()
-{
-    static IDirect3DDevice8* device = [] {
-        IDirect3DDevice8* d = nullptr;
-        IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = 64;
-        pp.BackBufferHeight = 64;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.SwapEffect = D3DSWAPEFFECT_COPY;
-        pp.Windowed = TRUE;
-        pp.EnableAutoDepthStencil = TRUE;
-        pp.AutoDepthStencilFormat = D3DFMT_D16;
-        d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &d);
-        d3d->Release();
-        return d;
-    }();
-    return device;
-}
+IDirect3DDevice8* Device() { return FuzzDevice(64, true); }
 
 } // namespace
 
