@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 #include "d3d8/WindowSystem.h"
@@ -408,6 +409,23 @@ RenderTarget Device::MakeTarget() const
     return t;
 }
 
+namespace {
+
+// Fills n values through 64-bit words: element-wise fills of 16- and 32-bit values are not vectorised at -O2,
+// and a full-screen depth clear would otherwise take a store per pixel.
+template <typename T>
+void FillValues(T* p, size_t n, T value)
+{
+    uint64_t word = 0;
+    for (size_t k = 0; k < sizeof word / sizeof(T); ++k) word = (word << (8 * sizeof(T))) | value;
+    size_t i = 0;
+    for (; i < n && (reinterpret_cast<uintptr_t>(p + i) % sizeof word) != 0; ++i) p[i] = value;
+    for (; i + sizeof word / sizeof(T) <= n; i += sizeof word / sizeof(T)) std::memcpy(p + i, &word, sizeof word);
+    for (; i < n; ++i) p[i] = value;
+}
+
+} // namespace
+
 HRESULT WINAPI Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z,
                              DWORD /*Stencil*/)
 {
@@ -422,13 +440,11 @@ HRESULT WINAPI Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3
     auto fill = [&](int left, int top, int right, int bottom) {
         left = std::max(left, t.clipLeft), top = std::max(top, t.clipTop);
         right = std::min(right, t.clipRight), bottom = std::min(bottom, t.clipBottom);
+        const size_t n = static_cast<size_t>(std::max(0, right - left));
         for (int y = top; y < bottom; ++y) {
-            if (Flags & D3DCLEAR_TARGET)
-                std::fill_n(back_.begin() + static_cast<ptrdiff_t>(y) * t.width + left, std::max(0, right - left),
-                            colour);
-            if (Flags & D3DCLEAR_ZBUFFER)
-                std::fill_n(depth_.begin() + static_cast<ptrdiff_t>(y) * t.width + left, std::max(0, right - left),
-                            depth);
+            const size_t at = static_cast<size_t>(y) * t.width + static_cast<size_t>(left);
+            if (Flags & D3DCLEAR_TARGET) FillValues(back_.data() + at, n, colour);
+            if (Flags & D3DCLEAR_ZBUFFER) FillValues(depth_.data() + at, n, depth);
         }
     };
     if (Count == 0) {

@@ -401,6 +401,38 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
     Sampler samplers[T == TexKind::Any ? kMaxStages : 1];
     int64_t diff[4] = {}, ddiff[4] = {}, specularAcc[3] = {}, specularStep[3] = {};
 
+    // Untextured spans of one colour (lit text, flat-shaded meshes): the colour and the alpha test's answer are
+    // the same for every pixel, so only depth and the output remain per pixel.
+    if constexpr (T == TexKind::None && kShade) {
+        if (!diffuseVarying && !(ctx.specularVarying && ps.addSpecular)) {
+            const uint32_t colour =
+                C == CombineKind::Diffuse ? flatDiffuse : CombineGeneric(ctx, samplers, flatDiffuse, ctx.specular);
+            if (A == AlphaKind::Any && alphaTest && !alphaPasses[colour >> 24]) return;
+            const uint32_t stored = opaqueTarget ? (colour | kAlphaMask) : StoreForTarget(rt.format, colour);
+            for (int x = x0; x <= x1; ++x) {
+                uint32_t z16 = 0;
+                if constexpr (D == DepthKind::Any) {
+                    const int64_t zi = (z + kFixHalf) >> 32;
+                    z += dz;
+                    z16 = zInRange ? static_cast<uint32_t>(zi)
+                                   : (zi < 0 ? 0u : (zi > 65535 ? 65535u : static_cast<uint32_t>(zi)));
+                    if (depthTest && !CompareByMask(depthMask, z16, depthRow[x])) continue;
+                }
+                if constexpr (O == OutputKind::Write) {
+                    colourRow[x] = stored;
+                } else if constexpr (O == OutputKind::Any) {
+                    colourRow[x] = ps.blend ? StoreForTarget(rt.format, Blend(colour, colourRow[x], ps.srcBlend,
+                                                                              ps.destBlend, ps.blendOp))
+                                            : stored;
+                }
+                if constexpr (D == DepthKind::Any) {
+                    if (depthWrite) depthRow[x] = static_cast<uint16_t>(z16);
+                }
+            }
+            return;
+        }
+    }
+
     // Runs: with perspective, the longest power of two n for which linear steps stay within a quarter of a pixel
     // of the exact values (they are off by up to n * n / 4 * |dq/dx| / q pixels); without, the whole span.
     int runShift = -1;
