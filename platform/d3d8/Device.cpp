@@ -642,6 +642,9 @@ HRESULT WINAPI Device::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer8
 void Device::BuildPixelSetup(const FvfLayout& /*layout*/, PixelSetup& setup) const
 {
     const DWORD* rs = state_.renderStates;
+    const bool depthOnlyAlphaTest = rs[D3DRS_ALPHATESTENABLE] != 0 && rs[D3DRS_ALPHABLENDENABLE] != 0 &&
+                                    rs[D3DRS_SRCBLEND] == D3DBLEND_ZERO && rs[D3DRS_DESTBLEND] == D3DBLEND_ONE &&
+                                    rs[D3DRS_BLENDOP] == D3DBLENDOP_ADD;
     setup.stageCount = 0;
     for (int s = 0; s < kMaxStages; ++s) {
         const DWORD* ts = state_.stageStates[s];
@@ -669,6 +672,8 @@ void Device::BuildPixelSetup(const FvfLayout& /*layout*/, PixelSetup& setup) con
             for (int i = 0; i < levels; ++i) {
                 PixelLevel& level = texture->Level(static_cast<uint32_t>(i));
                 st.texture.level[i] = level.Argb();
+                // Depth-only passes that test alpha read a quarter of the bytes.
+                if (depthOnlyAlphaTest) st.texture.alpha[i] = level.Alpha();
                 st.texture.width[i] = static_cast<int>(level.Width());
                 st.texture.height[i] = static_cast<int>(level.Height());
             }

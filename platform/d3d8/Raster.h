@@ -27,6 +27,8 @@ struct ScreenVertex {
 // A texture as the rasterizer samples it: 0xAARRGGBB levels.
 struct TextureView {
     const uint32_t* level[kMaxLevels] = {};
+    // The levels' alpha alone, for depth-only passes that test alpha (null otherwise).
+    const uint8_t* alpha[kMaxLevels] = {};
     int width[kMaxLevels] = {};
     int height[kMaxLevels] = {};
     int levels = 0;

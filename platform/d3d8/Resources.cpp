@@ -60,6 +60,17 @@ const uint32_t* PixelLevel::Argb() const
     return argb_.data();
 }
 
+const uint8_t* PixelLevel::Alpha() const
+{
+    if (alphaVersion_ != version_) {
+        const uint32_t* argb = Argb();
+        alpha_.resize(size_t{width_} * height_);
+        for (size_t i = 0; i < alpha_.size(); ++i) alpha_[i] = static_cast<uint8_t>(argb[i] >> 24);
+        alphaVersion_ = version_;
+    }
+    return alpha_.data();
+}
+
 // ---- Surface
 
 Surface::Surface(Device* device, D3DFORMAT format, uint32_t width, uint32_t height)

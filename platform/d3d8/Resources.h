@@ -34,6 +34,8 @@ public:
 
     // The pixels as 0xAARRGGBB rows of Width() values, decoded again when the level changed since the last call.
     const uint32_t* Argb() const;
+    // Only their alpha, a byte per pixel (for passes that look at nothing else), kept up to date the same way.
+    const uint8_t* Alpha() const;
 
 private:
     D3DFORMAT format_;
@@ -46,6 +48,8 @@ private:
     uint64_t version_ = 0;
     mutable std::vector<uint32_t> argb_;
     mutable uint64_t argbVersion_ = ~uint64_t{0};
+    mutable std::vector<uint8_t> alpha_;
+    mutable uint64_t alphaVersion_ = ~uint64_t{0};
 };
 
 // A surface is either a stand-alone image surface, or one level of a texture; a level shares its texture's

@@ -30,6 +30,7 @@ struct Plane {
 // Plane).
 struct Sampler {
     const uint32_t* texels;
+    const uint8_t* alpha; // the texels' alpha alone, or null
     int width, height;
     bool linear;
     // Every texel the run reads lies inside the texture, so no address mode needs applying.

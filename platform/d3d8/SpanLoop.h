@@ -113,6 +113,7 @@ inline void ChooseLevel(const SpanContext& ctx, int stage, double rho2, Sampler&
         level = std::clamp(level, std::min(st.maxMipLevel, tex.levels - 1), tex.levels - 1);
     }
     s.texels = tex.level[level];
+    s.alpha = tex.alpha[level];
     s.width = tex.width[level];
     s.height = tex.height[level];
     s.addressU = st.addressU;
@@ -261,6 +262,7 @@ void LeanRun(LeanRunArgs& a, int xs, int xl)
     static_assert(!kPlainDepth || kDepth);
     const Sampler& s = *a.sampler;
     const uint32_t* const texels = s.texels;
+    const uint8_t* const alphas = s.alpha;
     const size_t width = static_cast<size_t>(s.width), height = static_cast<size_t>(s.height);
     int64_t u = a.u, v = a.v, z = a.z;
     const int64_t du = a.du, dv = a.dv, dz = a.dz;
@@ -341,10 +343,16 @@ void LeanRun(LeanRunArgs& a, int xs, int xl)
 #endif
         } else {
             const int64_t tx = u >> 32, ty = v >> 32;
-            if (kInside || (static_cast<uint64_t>(tx) < width && static_cast<uint64_t>(ty) < height))
-                colour = texels[static_cast<size_t>(ty) * width + static_cast<size_t>(tx)];
-            else
+            if (kInside || (static_cast<uint64_t>(tx) < width && static_cast<uint64_t>(ty) < height)) {
+                const size_t at = static_cast<size_t>(ty) * width + static_cast<size_t>(tx);
+                // Without a colour to write only the alpha is looked at.
+                if constexpr (!kWrite)
+                    colour = alphas ? uint32_t{alphas[at]} << 24 : texels[at];
+                else
+                    colour = texels[at];
+            } else {
                 colour = Fetch(s, tx, ty);
+            }
             if constexpr (!kWhite && kWrite) {
 #if defined(__SSE2__)
                 colour = Pack(ModulateLanes(Lanes(colour), diffuseLanes));
