@@ -163,6 +163,24 @@ inline constexpr std::array<LerpWeights, 256> kLerpWeights = MakeLerpWeights();
     return (mask >> relation) & 1u;
 }
 
+#if defined(__SSE2__)
+// CompareByMask of four alphas (0 to 255, in 32-bit lanes) against one reference: all ones where it holds.
+struct AlphaTestLanes {
+    __m128i reference, less, equal, greater;
+    AlphaTestLanes(uint32_t mask, uint32_t ref)
+        : reference(_mm_set1_epi32(static_cast<int>(ref))), less(_mm_set1_epi32((mask & 1u) ? -1 : 0)),
+          equal(_mm_set1_epi32((mask & 2u) ? -1 : 0)), greater(_mm_set1_epi32((mask & 4u) ? -1 : 0))
+    {
+    }
+    [[gnu::always_inline]] __m128i Passes(__m128i alpha) const
+    {
+        return _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_cmplt_epi32(alpha, reference), less),
+                                         _mm_and_si128(_mm_cmpeq_epi32(alpha, reference), equal)),
+                            _mm_and_si128(_mm_cmpgt_epi32(alpha, reference), greater));
+    }
+};
+#endif
+
 [[gnu::always_inline]] inline bool Compare(DWORD func, uint32_t value, uint32_t reference)
 {
     switch (func) {

@@ -248,6 +248,7 @@ struct LeanRunArgs {
     bool depthTest, depthWrite;
     uint32_t depthMask;
     const bool* alphaPasses;
+    uint32_t alphaMask, alphaRef; // the alpha test as a comparison (for testing four pixels at once)
     uint32_t diffuse;
     uint32_t* colourRow;
     uint16_t* depthRow;
@@ -282,7 +283,26 @@ void LeanRun(LeanRunArgs& a, int xs, int xl)
         const int64_t one = int64_t{1} << 32, frac = u & (one - 1), drift = (du - one) * (xl - xs);
         if (dv == 0 && frac + drift >= 0 && frac + drift < one && du >= one - (one >> 8) && du <= one + (one >> 8)) {
             const uint32_t* row = texels + static_cast<size_t>(v >> 32) * width + static_cast<size_t>(u >> 32);
-            for (int x = xs; x <= xl; ++x, ++row) {
+            int x = xs;
+#if defined(__SSE2__)
+            // Unchanged texels onto an opaque target, four at a time; pixels that fail the alpha test get their
+            // own colour back.
+            if constexpr (kWhite && kWrite && kOpaque) {
+                const __m128i opaque = _mm_set1_epi32(static_cast<int>(kAlphaMask));
+                const AlphaTestLanes test(a.alphaMask, a.alphaRef);
+                for (; x + 3 <= xl; x += 4, row += 4) {
+                    const __m128i texels4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+                    __m128i out = _mm_or_si128(texels4, opaque);
+                    __m128i* const to = reinterpret_cast<__m128i*>(colourRow + x);
+                    if constexpr (kAlphaTest) {
+                        const __m128i pass = test.Passes(_mm_srli_epi32(texels4, 24));
+                        out = _mm_or_si128(_mm_and_si128(pass, out), _mm_andnot_si128(pass, _mm_loadu_si128(to)));
+                    }
+                    _mm_storeu_si128(to, out);
+                }
+            }
+#endif
+            for (; x <= xl; ++x, ++row) {
                 uint32_t colour = *row;
                 if constexpr (!kWhite && kWrite) {
 #if defined(__SSE2__)
@@ -678,9 +698,9 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
         // Without shading no sampler was set up: only the general pixel loop's depth work remains.
         if constexpr (kShade && kOneStage && (C == CombineKind::ModulateTexAlpha || C == CombineKind::ModulateBoth)) {
             if (!ctx.diffuseVarying) {
-                LeanRunArgs args{&s0,       s0.u,      s0.v,       s0.du,      s0.dv,       z,    dz,
-                                 zInRange,  depthTest, depthWrite, depthMask,  alphaPasses, ctx.diffuse,
-                                 colourRow, depthRow,  rt.format};
+                LeanRunArgs args{&s0,         s0.u,         s0.v,        s0.du,     s0.dv,    z,        dz,
+                                 zInRange,    depthTest,    depthWrite,  depthMask, alphaPasses,
+                                 ps.alphaMask, ps.alphaRef, ctx.diffuse, colourRow, depthRow, rt.format};
                 constexpr bool kLinear = T == TexKind::Linear, kBoth = C == CombineKind::ModulateBoth;
                 constexpr bool kDepth = D == DepthKind::Any, kAlpha = A == AlphaKind::Any;
                 constexpr bool kWrite = O == OutputKind::Write;
