@@ -291,6 +291,7 @@ void LeanRun(LeanRunArgs& a, int xs, int xl)
                 const __m128i opaque = _mm_set1_epi32(static_cast<int>(kAlphaMask));
                 const AlphaTestLanes test(a.alphaMask, a.alphaRef);
                 for (; x + 3 <= xl; x += 4, row += 4) {
+                    __builtin_prefetch(row + width); // the next row's texels
                     const __m128i texels4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
                     __m128i out = _mm_or_si128(texels4, opaque);
                     __m128i* const to = reinterpret_cast<__m128i*>(colourRow + x);
@@ -339,6 +340,9 @@ void LeanRun(LeanRunArgs& a, int xs, int xl)
             // Runs that may leave the texture still read most pixels straight from it.
             if (kInside || (static_cast<uint64_t>(tx) < width - 1 && static_cast<uint64_t>(ty) < height - 1)) {
                 const uint32_t* p = texels + static_cast<size_t>(ty) * width + static_cast<size_t>(tx);
+                // The next row of pixels will most likely read the texel row below these two: ask for it now,
+                // so that it comes from the cache rather than from memory.
+                __builtin_prefetch(p + 2 * width);
                 lanes = BilinearRows(p, p + width, fx, fy);
             } else {
                 lanes = BilinearLanes(Fetch(s, tx, ty), Fetch(s, tx + 1, ty), Fetch(s, tx, ty + 1),
@@ -366,10 +370,17 @@ void LeanRun(LeanRunArgs& a, int xs, int xl)
             if (kInside || (static_cast<uint64_t>(tx) < width && static_cast<uint64_t>(ty) < height)) {
                 const size_t at = static_cast<size_t>(ty) * width + static_cast<size_t>(tx);
                 // Without a colour to write only the alpha is looked at.
-                if constexpr (!kWrite)
-                    colour = alphas ? uint32_t{alphas[at]} << 24 : texels[at];
-                else
+                if constexpr (!kWrite) {
+                    if (alphas) {
+                        __builtin_prefetch(alphas + at + width);
+                        colour = uint32_t{alphas[at]} << 24;
+                    } else {
+                        colour = texels[at];
+                    }
+                } else {
+                    __builtin_prefetch(texels + at + width);
                     colour = texels[at];
+                }
             } else {
                 colour = Fetch(s, tx, ty);
             }
