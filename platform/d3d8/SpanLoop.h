@@ -241,8 +241,7 @@ inline void PrepareSampler(const SpanContext& ctx, int stage, double u0, double 
 // written plainly: everything lives in locals, and each flag is fixed at compile time. It computes what the
 // general loop computes, with the same functions.
 struct LeanRunArgs {
-    const Sampler* sampler;
-    int64_t u, v, du, dv;
+    const Sampler* sampler; // with the run's first coordinates and steps
     int64_t z, dz;
     bool zInRange;
     bool depthTest, depthWrite;
@@ -265,8 +264,9 @@ void LeanRun(LeanRunArgs& a, int xs, int xl)
     const uint32_t* const texels = s.texels;
     const uint8_t* const alphas = s.alpha;
     const size_t width = static_cast<size_t>(s.width), height = static_cast<size_t>(s.height);
-    int64_t u = a.u, v = a.v, z = a.z;
-    const int64_t du = a.du, dv = a.dv, dz = a.dz;
+    // Read field by field: the sampler was just written that way, and wider reads would wait for the stores.
+    int64_t u = s.u, v = s.v, z = a.z;
+    const int64_t du = s.du, dv = s.dv, dz = a.dz;
     const bool depthTest = kPlainDepth || a.depthTest, depthWrite = kPlainDepth || a.depthWrite;
     const bool zInRange = kPlainDepth || a.zInRange;
     const uint32_t depthMask = a.depthMask;
@@ -419,7 +419,10 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
     bool zInRange = false;
     if constexpr (D == DepthKind::Any) {
         z = ToFixed(ctx.z.At(x0, py) * 65535.0);
-        dz = x1 > x0 ? (ToFixed(ctx.z.At(x1, py) * 65535.0) - z) / (x1 - x0) : 0;
+        // The plane's own step (a division per span would cost more than short spans take to fill), bounded so
+        // that the span's end value stays inside 64 bits: a step of the whole depth range clamps anyway.
+        constexpr int64_t kStepLimit = int64_t{1} << 48;
+        dz = x1 > x0 ? std::clamp(ToFixed(ctx.z.dx * 65535.0), -kStepLimit, kStepLimit) : 0;
         // Depth outside 0 to 1 is clamped; spans wholly inside need no clamping.
         const int64_t zEnd = z + dz * (x1 - x0), top = (int64_t{65535} << 32) + kFixHalf - 1;
         zInRange = std::min(z, zEnd) >= -kFixHalf && std::max(z, zEnd) <= top;
@@ -709,8 +712,8 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
         // Without shading no sampler was set up: only the general pixel loop's depth work remains.
         if constexpr (kShade && kOneStage && (C == CombineKind::ModulateTexAlpha || C == CombineKind::ModulateBoth)) {
             if (!ctx.diffuseVarying) {
-                LeanRunArgs args{&s0,         s0.u,         s0.v,        s0.du,     s0.dv,    z,        dz,
-                                 zInRange,    depthTest,    depthWrite,  depthMask, alphaPasses,
+                LeanRunArgs args{&s0,         z,            dz,          zInRange,  depthTest, depthWrite, depthMask,
+                                 alphaPasses,
                                  ps.alphaMask, ps.alphaRef, ctx.diffuse, colourRow, depthRow, rt.format};
                 constexpr bool kLinear = T == TexKind::Linear, kBoth = C == CombineKind::ModulateBoth;
                 constexpr bool kDepth = D == DepthKind::Any, kAlpha = A == AlphaKind::Any;
