@@ -133,6 +133,9 @@ void Rasterizer::Begin(const PixelSetup& setup, const RenderTarget& target, bool
         const double bias = static_cast<double>(st.lodBias);
         plans_[i].minifyAbove = std::exp2(-2.0 * bias);
         for (int k = 0; k < kMaxLevels; ++k) plans_[i].levelFrom[k] = std::exp2(2.0 * k - 1.0 - 2.0 * bias);
+        auto linear = [](DWORD f) { return f == D3DTEXF_LINEAR || f == D3DTEXF_ANISOTROPIC; };
+        plans_[i].footprintMatters = (st.mipFilter != D3DTEXF_NONE && st.texture.levels > 1) ||
+                                     linear(st.minFilter) != linear(st.magFilter);
     }
 
     const bool depth = target.depth && (setup.depthTest || setup.depthWrite);

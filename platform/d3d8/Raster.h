@@ -92,6 +92,9 @@ struct StagePlan {
     // levelFrom[k].
     double minifyAbove;
     double levelFrom[kMaxLevels];
+    // The texels per pixel decide something: a level among several, or a minifying filter other than the
+    // magnifying one. Otherwise level 0 and either filter serve every pixel.
+    bool footprintMatters;
 };
 
 struct SpanContext;

@@ -168,14 +168,18 @@ inline void PrepareSampler(const SpanContext& ctx, int stage, double u0, double 
     const Plane& pu = ctx.attr[kAttrTex + 2 * stage];
     const Plane& pv = ctx.attr[kAttrTex + 2 * stage + 1];
 
-    // Derivatives in level-0 texels per pixel, d(A / q) = (dA - (A / q) dq) / q, averaged over the run's ends.
-    const double w0 = tex.width[0] * 0.5, h0 = tex.height[0] * 0.5;
-    const Plane& q = ctx.q;
-    const double dudx = ((pu.dx - u0 * q.dx) * invQ0 + (pu.dx - u1 * q.dx) * invQ1) * w0;
-    const double dvdx = ((pv.dx - v0 * q.dx) * invQ0 + (pv.dx - v1 * q.dx) * invQ1) * h0;
-    const double dudy = ((pu.dy - u0 * q.dy) * invQ0 + (pu.dy - u1 * q.dy) * invQ1) * w0;
-    const double dvdy = ((pv.dy - v0 * q.dy) * invQ0 + (pv.dy - v1 * q.dy) * invQ1) * h0;
-    ChooseLevel(ctx, stage, std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy), s);
+    double rho2 = 0.0;
+    if (ctx.plans[stage].footprintMatters) {
+        // Derivatives in level-0 texels per pixel, d(A / q) = (dA - (A / q) dq) / q, averaged over the run's ends.
+        const double w0 = tex.width[0] * 0.5, h0 = tex.height[0] * 0.5;
+        const Plane& q = ctx.q;
+        const double dudx = ((pu.dx - u0 * q.dx) * invQ0 + (pu.dx - u1 * q.dx) * invQ1) * w0;
+        const double dvdx = ((pv.dx - v0 * q.dx) * invQ0 + (pv.dx - v1 * q.dx) * invQ1) * h0;
+        const double dudy = ((pu.dy - u0 * q.dy) * invQ0 + (pu.dy - u1 * q.dy) * invQ1) * w0;
+        const double dvdy = ((pv.dy - v0 * q.dy) * invQ0 + (pv.dy - v1 * q.dy) * invQ1) * h0;
+        rho2 = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
+    }
+    ChooseLevel(ctx, stage, rho2, s);
 
     const double wl = s.width, hl = s.height;
     s.u = ToFixed(u0 * wl);
