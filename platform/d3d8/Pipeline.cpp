@@ -385,18 +385,10 @@ void VertexPipeline::DrawTriangle(const ClipVertex& a, const ClipVertex& b, cons
         DrawScreenTriangle(a.s, b.s, c.s, rasterizer);
         return;
     }
-    const ClipVertex* in[3] = {&a, &b, &c};
-    unsigned codes[3] = {0, 0, 0};
-    for (int i = 0; i < 3; ++i)
-        for (int p = 0; p < kClipPlanes; ++p)
-            if (PlaneDistance(p, in[i]->x, in[i]->y, in[i]->z, in[i]->w) < 0.0f) codes[i] |= 1u << p;
+    const unsigned codes[3] = {a.codes, b.codes, c.codes};
     if (codes[0] & codes[1] & codes[2]) return;
     if ((codes[0] | codes[1] | codes[2]) == 0) {
-        ClipVertex v0 = a, v1 = b, v2 = c;
-        Project(v0);
-        Project(v1);
-        Project(v2);
-        rasterizer.Triangle(v0.s, v1.s, v2.s);
+        rasterizer.Triangle(a.s, b.s, c.s); // projected when processed
         return;
     }
 
@@ -506,7 +498,14 @@ HRESULT VertexPipeline::Draw(const DrawCall& call, const DeviceState& state, Ras
     auto vertex = [&](UINT i) -> const ClipVertex& {
         const UINT index = indexAt(i);
         if (!done_[index]) {
-            ProcessVertex(call.vertices + size_t{index} * call.stride, layout, processed_[index]);
+            ClipVertex& v = processed_[index];
+            ProcessVertex(call.vertices + size_t{index} * call.stride, layout, v);
+            v.codes = 0;
+            if (!transformed_) {
+                for (int p = 0; p < kClipPlanes; ++p)
+                    if (PlaneDistance(p, v.x, v.y, v.z, v.w) < 0.0f) v.codes |= 1u << p;
+                if (v.codes == 0) Project(v);
+            }
             done_[index] = 1;
         }
         return processed_[index];

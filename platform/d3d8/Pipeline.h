@@ -53,6 +53,9 @@ private:
     struct ClipVertex {
         float x, y, z, w;
         ScreenVertex s;
+        // The clip planes it lies outside of, one bit each; a vertex inside them all is projected once, when it
+        // is processed, and its triangles reach the rasterizer without copies.
+        unsigned codes;
     };
 
     void Prepare(const DeviceState& state, const FvfLayout& layout);
