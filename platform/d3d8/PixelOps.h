@@ -164,21 +164,27 @@ inline constexpr std::array<LerpWeights, 256> kLerpWeights = MakeLerpWeights();
 }
 
 #if defined(__SSE2__)
-// CompareByMask of four alphas (0 to 255, in 32-bit lanes) against one reference: all ones where it holds.
-struct AlphaTestLanes {
-    __m128i reference, less, equal, greater;
-    AlphaTestLanes(uint32_t mask, uint32_t ref)
-        : reference(_mm_set1_epi32(static_cast<int>(ref))), less(_mm_set1_epi32((mask & 1u) ? -1 : 0)),
-          equal(_mm_set1_epi32((mask & 2u) ? -1 : 0)), greater(_mm_set1_epi32((mask & 4u) ? -1 : 0))
+// CompareByMask of four values against four references (0 to 65535, in 32-bit lanes): all ones where it holds.
+struct CompareLanes {
+    __m128i less, equal, greater;
+    explicit CompareLanes(uint32_t mask)
+        : less(_mm_set1_epi32((mask & 1u) ? -1 : 0)), equal(_mm_set1_epi32((mask & 2u) ? -1 : 0)),
+          greater(_mm_set1_epi32((mask & 4u) ? -1 : 0))
     {
     }
-    [[gnu::always_inline]] __m128i Passes(__m128i alpha) const
+    [[gnu::always_inline]] __m128i Passes(__m128i value, __m128i reference) const
     {
-        return _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_cmplt_epi32(alpha, reference), less),
-                                         _mm_and_si128(_mm_cmpeq_epi32(alpha, reference), equal)),
-                            _mm_and_si128(_mm_cmpgt_epi32(alpha, reference), greater));
+        return _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_cmplt_epi32(value, reference), less),
+                                         _mm_and_si128(_mm_cmpeq_epi32(value, reference), equal)),
+                            _mm_and_si128(_mm_cmpgt_epi32(value, reference), greater));
     }
 };
+
+// The high halves of four 64-bit values (two in each register), in order: the integer parts of 32.32 values.
+[[gnu::always_inline]] inline __m128i High32(__m128i first, __m128i second)
+{
+    return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(first), _mm_castsi128_ps(second), _MM_SHUFFLE(3, 1, 3, 1)));
+}
 #endif
 
 [[gnu::always_inline]] inline bool Compare(DWORD func, uint32_t value, uint32_t reference)

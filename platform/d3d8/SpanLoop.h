@@ -293,14 +293,15 @@ void LeanRun(LeanRunArgs& a, int xs, int xl)
             // own colour back.
             if constexpr (kWhite && kWrite && kOpaque) {
                 const __m128i opaque = _mm_set1_epi32(static_cast<int>(kAlphaMask));
-                const AlphaTestLanes test(a.alphaMask, a.alphaRef);
+                const CompareLanes test(a.alphaMask);
+                const __m128i alphaRef = _mm_set1_epi32(static_cast<int>(a.alphaRef));
                 for (; x + 3 <= xl; x += 4, row += 4) {
                     __builtin_prefetch(row + width); // the next row's texels
                     const __m128i texels4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
                     __m128i out = _mm_or_si128(texels4, opaque);
                     __m128i* const to = reinterpret_cast<__m128i*>(colourRow + x);
                     if constexpr (kAlphaTest) {
-                        const __m128i pass = test.Passes(_mm_srli_epi32(texels4, 24));
+                        const __m128i pass = test.Passes(_mm_srli_epi32(texels4, 24), alphaRef);
                         out = _mm_or_si128(_mm_and_si128(pass, out), _mm_andnot_si128(pass, _mm_loadu_si128(to)));
                     }
                     _mm_storeu_si128(to, out);
@@ -326,6 +327,55 @@ void LeanRun(LeanRunArgs& a, int xs, int xl)
             return;
         }
     }
+#if defined(__SSE2__)
+    // Depth-only passes that test the texture's alpha, four pixels at a time: coordinates, tests and depth writes
+    // in vectors, only the alpha bytes read one by one. (Products of texel rows and the row length are taken
+    // in 16-bit halves, so the level must be narrower than 32768 texels.)
+    if constexpr (!kWrite && kPlainDepth && kAlphaTest && !kLinear && kInside && (kWhite || !kModulateAlpha)) {
+        if (alphas && width < 32768) {
+            const CompareLanes alphaLanes(a.alphaMask), depthLanes(depthMask);
+            const __m128i alphaRef = _mm_set1_epi32(static_cast<int>(a.alphaRef));
+            const __m128i rowLength = _mm_set1_epi32(static_cast<int>(width));
+            const __m128i zero = _mm_setzero_si128(), bias = _mm_set1_epi32(0x8000), unbias = _mm_set1_epi16(-32768);
+            // Two pixels' 32.32 values in each register; unsigned arithmetic gives the bits of the additions.
+            auto at = [](int64_t first, int64_t step, uint64_t k) {
+                return static_cast<long long>(static_cast<uint64_t>(first) + k * static_cast<uint64_t>(step));
+            };
+            auto pairs = [&](int64_t first, int64_t step, __m128i& low, __m128i& high, __m128i& step4) {
+                low = _mm_set_epi64x(at(first, step, 1), at(first, step, 0));
+                high = _mm_set_epi64x(at(first, step, 3), at(first, step, 2));
+                step4 = _mm_set1_epi64x(at(0, step, 4));
+            };
+            __m128i u01, u23, du4, v01, v23, dv4, z01, z23, dz4;
+            pairs(u, du, u01, u23, du4);
+            pairs(v, dv, v01, v23, dv4);
+            pairs(z + kFixHalf, dz, z01, z23, dz4);
+            const int start = xs;
+            for (; xs + 3 <= xl; xs += 4) {
+                const __m128i index = _mm_add_epi32(_mm_madd_epi16(High32(v01, v23), rowLength), High32(u01, u23));
+                const uint32_t i0 = static_cast<uint32_t>(_mm_cvtsi128_si32(index));
+                const uint32_t i1 = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(index, 1)));
+                const uint32_t i2 = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(index, 2)));
+                const uint32_t i3 = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(index, 3)));
+                __builtin_prefetch(alphas + i0 + width); // the texel row the next row of pixels will read
+                const __m128i alpha = _mm_setr_epi32(alphas[i0], alphas[i1], alphas[i2], alphas[i3]);
+                const __m128i z16 = High32(z01, z23);
+                uint16_t* const depth = depthRow + xs;
+                const __m128i old = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(depth)), zero);
+                const __m128i keep = _mm_and_si128(alphaLanes.Passes(alpha, alphaRef), depthLanes.Passes(z16, old));
+                const __m128i merged = _mm_or_si128(_mm_and_si128(keep, z16), _mm_andnot_si128(keep, old));
+                // Narrowed through signed saturation, which the offset keeps out of the way.
+                const __m128i packed = _mm_xor_si128(_mm_packs_epi32(_mm_sub_epi32(merged, bias), zero), unbias);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(depth), packed);
+                u01 = _mm_add_epi64(u01, du4), u23 = _mm_add_epi64(u23, du4);
+                v01 = _mm_add_epi64(v01, dv4), v23 = _mm_add_epi64(v23, dv4);
+                z01 = _mm_add_epi64(z01, dz4), z23 = _mm_add_epi64(z23, dz4);
+            }
+            const uint64_t done = static_cast<uint64_t>(xs - start);
+            u = at(u, du, done), v = at(v, dv, done), z = at(z, dz, done);
+        }
+    }
+#endif
     for (int x = xs; x <= xl; ++x, u += du, v += dv, z += dz) {
         uint32_t z16 = 0;
         if constexpr (kDepth) {

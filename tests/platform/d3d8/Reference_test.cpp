@@ -125,7 +125,10 @@ void SceneScenery(Device& device)
     scenery->Release();
 }
 
-void SceneDepthOnly(Device& device)
+// `modulated`: the stages as the game leaves them, texture times diffuse with the texture's alpha, which the
+// rasterizer draws with its lean loops; otherwise the diffuse colour is selected and the general loop draws.
+// Nothing of the pass's colour reaches the target, so both give the same picture.
+void DrawDepthOnly(Device& device, bool modulated)
 {
     device.FlatStates();
     device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
@@ -134,8 +137,9 @@ void SceneDepthOnly(Device& device)
         const float dx = x - 15.5f, dy = y - 15.5f;
         return dx * dx + dy * dy < 225.0f ? 0xFFFFFF00u : 0x00000000u;
     });
-    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, modulated ? D3DTOP_MODULATE : D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, modulated ? D3DTA_TEXTURE : D3DTA_DIFFUSE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
     // The far quad, drawn normally.
     device.DrawTL(D3DPT_TRIANGLELIST, Quad(8, 8, 120, 88, 0xFFC03020, 0.8f), 2);
     // The depth-only pass of a disc: alpha test shapes it, blend ZERO, ONE keeps the colours.
@@ -158,6 +162,9 @@ void SceneDepthOnly(Device& device)
     device.DrawTL(D3DPT_TRIANGLELIST, Quad(40, 32, 112, 80, 0xFF20B040, 0.5f), 2);
     disc->Release();
 }
+
+void SceneDepthOnly(Device& device) { DrawDepthOnly(device, false); }
+void SceneDepthOnlyModulated(Device& device) { DrawDepthOnly(device, true); }
 
 // A glyph-like block letter "L": two boxes, each face with its own normal, as an .X file.
 std::string GlyphX()
@@ -352,6 +359,7 @@ void CheckAgainstReference(const char* name, const std::vector<uint32_t>& frame)
 struct SceneCase {
     const char* name;
     void (*draw)(Device&);
+    const char* reference = nullptr; // the picture to compare with, when not the scene's own
 };
 
 class ReferenceScenes : public ::testing::TestWithParam<SceneCase> {};
@@ -363,12 +371,13 @@ TEST_P(ReferenceScenes, MatchTheReferenceAndTheGeneralLoop)
     const auto general = Render(scene.draw, false);
     ASSERT_EQ(fast.size(), size_t{kWidth} * kHeight);
     EXPECT_TRUE(fast == general) << scene.name << ": specialised and general span loops differ";
-    CheckAgainstReference(scene.name, fast);
+    CheckAgainstReference(scene.reference ? scene.reference : scene.name, fast);
 }
 
 INSTANTIATE_TEST_SUITE_P(D3D, ReferenceScenes,
                          ::testing::Values(SceneCase{"flaps", SceneFlaps}, SceneCase{"scenery", SceneScenery},
                                            SceneCase{"depth_only", SceneDepthOnly},
+                                           SceneCase{"depth_only_modulated", SceneDepthOnlyModulated, "depth_only"},
                                            SceneCase{"lit_glyphs", SceneLitGlyphs}, SceneCase{"fan", SceneFan},
                                            SceneCase{"points", ScenePoints}),
                          [](const ::testing::TestParamInfo<SceneCase>& scene) { return std::string(scene.param.name); });
