@@ -160,15 +160,15 @@ inline void PrepareAffineStage(const SpanContext& ctx, int stage, AffineStage& o
 
 // Sets up a stage's sampler for a perspective run: the level of detail from the derivatives at the run's ends,
 // and the texel coordinates at the run's first pixel (u0, v0, normalised) and at its end point (u1, v1) `steps`
-// pixels further; `shift` >= 0 says steps == 1 << shift.
+// pixels further; `shift` >= 0 says steps == 1 << shift. `firstRun` says the sampler is new to the span: where
+// the footprint decides nothing, its level is chosen then and kept for the span's other runs.
 inline void PrepareSampler(const SpanContext& ctx, int stage, double u0, double v0, double u1, double v1,
-                           double invQ0, double invQ1, int steps, int shift, Sampler& s)
+                           double invQ0, double invQ1, int steps, int shift, bool firstRun, Sampler& s)
 {
     const TextureView& tex = ctx.setup->stages[stage].texture;
     const Plane& pu = ctx.attr[kAttrTex + 2 * stage];
     const Plane& pv = ctx.attr[kAttrTex + 2 * stage + 1];
 
-    double rho2 = 0.0;
     if (ctx.plans[stage].footprintMatters) {
         // Derivatives in level-0 texels per pixel, d(A / q) = (dA - (A / q) dq) / q, averaged over the run's ends.
         const double w0 = tex.width[0] * 0.5, h0 = tex.height[0] * 0.5;
@@ -177,9 +177,10 @@ inline void PrepareSampler(const SpanContext& ctx, int stage, double u0, double 
         const double dvdx = ((pv.dx - v0 * q.dx) * invQ0 + (pv.dx - v1 * q.dx) * invQ1) * h0;
         const double dudy = ((pu.dy - u0 * q.dy) * invQ0 + (pu.dy - u1 * q.dy) * invQ1) * w0;
         const double dvdy = ((pv.dy - v0 * q.dy) * invQ0 + (pv.dy - v1 * q.dy) * invQ1) * h0;
-        rho2 = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
+        ChooseLevel(ctx, stage, std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy), s);
+    } else if (firstRun) {
+        ChooseLevel(ctx, stage, 0.0, s);
     }
-    ChooseLevel(ctx, stage, rho2, s);
 
     const double wl = s.width, hl = s.height;
     s.u = ToFixed(u0 * wl);
@@ -619,7 +620,7 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
                 if (!ps.stages[i].textured) continue;
                 if (ctx.perspective) {
                     PrepareSampler(ctx, i, start[kAttrTex + 2 * i], start[kAttrTex + 2 * i + 1], end[kAttrTex + 2 * i],
-                                   end[kAttrTex + 2 * i + 1], invQ0, invQ1, steps, shift, samplers[i]);
+                                   end[kAttrTex + 2 * i + 1], invQ0, invQ1, steps, shift, xs == x0, samplers[i]);
                 } else {
                     const AffineStage& a = ctx.affine[i];
                     Sampler& smp = samplers[i];
