@@ -642,9 +642,12 @@ HRESULT WINAPI Device::SetStreamSource(UINT StreamNumber, IDirect3DVertexBuffer8
 void Device::BuildPixelSetup(const FvfLayout& /*layout*/, PixelSetup& setup) const
 {
     const DWORD* rs = state_.renderStates;
-    const bool depthOnlyAlphaTest = rs[D3DRS_ALPHATESTENABLE] != 0 && rs[D3DRS_ALPHABLENDENABLE] != 0 &&
-                                    rs[D3DRS_SRCBLEND] == D3DBLEND_ZERO && rs[D3DRS_DESTBLEND] == D3DBLEND_ONE &&
-                                    rs[D3DRS_BLENDOP] == D3DBLENDOP_ADD;
+    setup.alphaTest = rs[D3DRS_ALPHATESTENABLE] != 0;
+    setup.blend = rs[D3DRS_ALPHABLENDENABLE] != 0;
+    setup.srcBlend = rs[D3DRS_SRCBLEND];
+    setup.destBlend = rs[D3DRS_DESTBLEND];
+    setup.blendOp = rs[D3DRS_BLENDOP];
+    const bool depthOnlyAlphaTest = setup.alphaTest && LeavesColour(setup);
     setup.stageCount = 0;
     for (int s = 0; s < kMaxStages; ++s) {
         const DWORD* ts = state_.stageStates[s];
@@ -684,7 +687,6 @@ void Device::BuildPixelSetup(const FvfLayout& /*layout*/, PixelSetup& setup) con
     setup.textureFactor = rs[D3DRS_TEXTUREFACTOR];
     setup.addSpecular = rs[D3DRS_SPECULARENABLE] != 0;
     setup.flatShading = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
-    setup.alphaTest = rs[D3DRS_ALPHATESTENABLE] != 0;
     setup.alphaFunc = rs[D3DRS_ALPHAFUNC];
     setup.alphaRef = rs[D3DRS_ALPHAREF] & 0xFF;
     setup.alphaMask = CompareMask(setup.alphaFunc);
@@ -694,10 +696,6 @@ void Device::BuildPixelSetup(const FvfLayout& /*layout*/, PixelSetup& setup) con
     setup.depthFunc = rs[D3DRS_ZFUNC];
     setup.depthMask = CompareMask(setup.depthFunc);
     setup.depthWrite = depth && rs[D3DRS_ZWRITEENABLE] != 0;
-    setup.blend = rs[D3DRS_ALPHABLENDENABLE] != 0;
-    setup.srcBlend = rs[D3DRS_SRCBLEND];
-    setup.destBlend = rs[D3DRS_DESTBLEND];
-    setup.blendOp = rs[D3DRS_BLENDOP];
     setup.cullMode = rs[D3DRS_CULLMODE];
 }
 

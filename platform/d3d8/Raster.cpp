@@ -144,7 +144,7 @@ void Rasterizer::Begin(const PixelSetup& setup, const RenderTarget& target, bool
     OutputKind o = OutputKind::Any;
     if (!setup.blend)
         o = OutputKind::Write;
-    else if (setup.srcBlend == D3DBLEND_ZERO && setup.destBlend == D3DBLEND_ONE && setup.blendOp == D3DBLENDOP_ADD)
+    else if (LeavesColour(setup))
         o = OutputKind::None;
 
     span_ = &SpanLoop<TexKind::Any, CombineKind::Generic, AlphaKind::Any, DepthKind::Any, OutputKind::Any>;

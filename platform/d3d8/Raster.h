@@ -67,6 +67,13 @@ struct PixelSetup {
     DWORD cullMode = D3DCULL_CCW;
 };
 
+// The blend keeps the target's colours (ZERO, ONE with addition): the draw changes only depth.
+inline bool LeavesColour(const PixelSetup& setup)
+{
+    return setup.blend && setup.srcBlend == D3DBLEND_ZERO && setup.destBlend == D3DBLEND_ONE &&
+           setup.blendOp == D3DBLENDOP_ADD;
+}
+
 struct RenderTarget {
     uint32_t* colour = nullptr; // 0xAARRGGBB values, rows of `width`
     uint16_t* depth = nullptr;  // null without a depth buffer

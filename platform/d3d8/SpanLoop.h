@@ -56,6 +56,13 @@ constexpr int64_t kFixHalf = int64_t{1} << 31;
     return (to - from + ((int64_t{1} << shift) - 1)) >> shift;
 }
 
+// A pixel's 16-bit depth from its 32.32 value; `inRange` says the span stays within 0 to 1 and needs no clamping.
+[[gnu::always_inline]] inline uint32_t DepthAt(int64_t z, bool inRange)
+{
+    const int64_t zi = (z + kFixHalf) >> 32;
+    return inRange ? static_cast<uint32_t>(zi) : (zi < 0 ? 0u : (zi > 65535 ? 65535u : static_cast<uint32_t>(zi)));
+}
+
 [[gnu::always_inline]] inline uint32_t FixedToByte(int64_t v)
 {
     const int64_t b = (v + kFixHalf) >> 32;
@@ -380,8 +387,7 @@ void LeanRun(LeanRunArgs& a, int xs, int xl)
     for (int x = xs; x <= xl; ++x, u += du, v += dv, z += dz) {
         uint32_t z16 = 0;
         if constexpr (kDepth) {
-            const int64_t zi = (z + kFixHalf) >> 32;
-            z16 = zInRange ? static_cast<uint32_t>(zi) : (zi < 0 ? 0u : (zi > 65535 ? 65535u : static_cast<uint32_t>(zi)));
+            z16 = DepthAt(z, zInRange);
             if (depthTest && !CompareByMask(depthMask, z16, depthRow[x])) continue;
         }
         uint32_t colour;
@@ -460,6 +466,25 @@ void LeanRun(LeanRunArgs& a, int xs, int xl)
     a.z = z;
 }
 
+// Calls f with the three flags as compile-time constants (std::true_type or std::false_type).
+template <typename F>
+[[gnu::always_inline]] inline void WithFlags(F&& f, bool a, bool b, bool c)
+{
+    using Yes = std::true_type;
+    using No = std::false_type;
+    if (a) {
+        if (b)
+            c ? f(Yes{}, Yes{}, Yes{}) : f(Yes{}, Yes{}, No{});
+        else
+            c ? f(Yes{}, No{}, Yes{}) : f(Yes{}, No{}, No{});
+    } else {
+        if (b)
+            c ? f(No{}, Yes{}, Yes{}) : f(No{}, Yes{}, No{});
+        else
+            c ? f(No{}, No{}, Yes{}) : f(No{}, No{}, No{});
+    }
+}
+
 template <TexKind T, CombineKind C, AlphaKind A, DepthKind D, OutputKind O>
 void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
 {
@@ -509,10 +534,8 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
             for (int x = x0; x <= x1; ++x) {
                 uint32_t z16 = 0;
                 if constexpr (D == DepthKind::Any) {
-                    const int64_t zi = (z + kFixHalf) >> 32;
+                    z16 = DepthAt(z, zInRange);
                     z += dz;
-                    z16 = zInRange ? static_cast<uint32_t>(zi)
-                                   : (zi < 0 ? 0u : (zi > 65535 ? 65535u : static_cast<uint32_t>(zi)));
                     if (depthTest && !CompareByMask(depthMask, z16, depthRow[x])) continue;
                 }
                 if constexpr (O == OutputKind::Write) {
@@ -677,9 +700,7 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
             for (int x = xs; x <= xl; ++x, advance()) {
                 uint32_t z16 = 0;
                 if constexpr (D == DepthKind::Any) {
-                    const int64_t zi = (z + kFixHalf) >> 32;
-                    z16 = zInRange ? static_cast<uint32_t>(zi)
-                                   : (zi < 0 ? 0u : (zi > 65535 ? 65535u : static_cast<uint32_t>(zi)));
+                    z16 = DepthAt(z, zInRange);
                     if (depthTest && !CompareByMask(depthMask, z16, depthRow[x])) continue;
                 }
                 uint32_t colour = 0;
@@ -762,8 +783,6 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
                 }
             }
         };
-        using Yes = std::true_type;
-        using No = std::false_type;
         // Without shading no sampler was set up: only the general pixel loop's depth work remains.
         if constexpr (kShade && kOneStage && (C == CombineKind::ModulateTexAlpha || C == CombineKind::ModulateBoth)) {
             if (!ctx.diffuseVarying) {
@@ -785,17 +804,7 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
                         LeanRun<kLinear, kBoth, kInsideRun, kWhiteRun, kDepth, kAlpha, kWrite, kOpaqueRun, false>(args, xs,
                                                                                                                  xl);
                 };
-                if (s0.inside) {
-                    if (opaqueTarget)
-                        white ? run(Yes{}, Yes{}, Yes{}) : run(Yes{}, Yes{}, No{});
-                    else
-                        white ? run(Yes{}, No{}, Yes{}) : run(Yes{}, No{}, No{});
-                } else {
-                    if (opaqueTarget)
-                        white ? run(No{}, Yes{}, Yes{}) : run(No{}, Yes{}, No{});
-                    else
-                        white ? run(No{}, No{}, Yes{}) : run(No{}, No{}, No{});
-                }
+                WithFlags(run, s0.inside, opaqueTarget, white);
                 z = args.z;
                 xs = xl + 1;
                 if constexpr (kShade) {
@@ -804,22 +813,11 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
                 }
                 continue;
             }
-            const bool white = !ctx.diffuseVarying && ctx.diffuse == 0xFFFFFFFFu;
-            if (s0.inside) {
-                if (opaqueTarget)
-                    white ? pixels(Yes{}, Yes{}, Yes{}) : pixels(Yes{}, Yes{}, No{});
-                else
-                    white ? pixels(Yes{}, No{}, Yes{}) : pixels(Yes{}, No{}, No{});
-            } else {
-                if (opaqueTarget)
-                    white ? pixels(No{}, Yes{}, Yes{}) : pixels(No{}, Yes{}, No{});
-                else
-                    white ? pixels(No{}, No{}, Yes{}) : pixels(No{}, No{}, No{});
-            }
+            WithFlags(pixels, s0.inside, opaqueTarget, false); // the diffuse colour varies here
         } else if (opaqueTarget) {
-            pixels(No{}, Yes{}, No{});
+            pixels(std::false_type{}, std::true_type{}, std::false_type{});
         } else {
-            pixels(No{}, No{}, No{});
+            pixels(std::false_type{}, std::false_type{}, std::false_type{});
         }
         xs = xl + 1;
         if constexpr (kShade) {
