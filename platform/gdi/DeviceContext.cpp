@@ -175,6 +175,20 @@ bool SourceCanvas(DeviceContext& dc, Canvas& canvas, int& dx, int& dy)
 
 using namespace platform::gdi;
 
+namespace {
+
+// The colour setters: store the colour's RGB in one of the DC's colours and give the previous one back.
+COLORREF ReplaceColour(HDC handle, COLORREF DcState::*colour, COLORREF value)
+{
+    DeviceContext* dc = FindDC(handle);
+    if (!dc) return CLR_INVALID;
+    const COLORREF previous = dc->state.*colour;
+    dc->state.*colour = value & 0xFFFFFF;
+    return previous;
+}
+
+} // namespace
+
 HDC WINAPI CreateCompatibleDC(HDC)
 {
     auto dc = std::make_unique<DeviceContext>();
@@ -245,14 +259,7 @@ int WINAPI GetBkMode(HDC handle)
     return dc ? dc->state.backgroundMode : 0;
 }
 
-COLORREF WINAPI SetBkColor(HDC handle, COLORREF colour)
-{
-    DeviceContext* dc = FindDC(handle);
-    if (!dc) return CLR_INVALID;
-    const COLORREF previous = dc->state.backgroundColour;
-    dc->state.backgroundColour = colour & 0xFFFFFF;
-    return previous;
-}
+COLORREF WINAPI SetBkColor(HDC handle, COLORREF colour) { return ReplaceColour(handle, &DcState::backgroundColour, colour); }
 
 COLORREF WINAPI GetBkColor(HDC handle)
 {
@@ -260,14 +267,7 @@ COLORREF WINAPI GetBkColor(HDC handle)
     return dc ? dc->state.backgroundColour : CLR_INVALID;
 }
 
-COLORREF WINAPI SetTextColor(HDC handle, COLORREF colour)
-{
-    DeviceContext* dc = FindDC(handle);
-    if (!dc) return CLR_INVALID;
-    const COLORREF previous = dc->state.textColour;
-    dc->state.textColour = colour & 0xFFFFFF;
-    return previous;
-}
+COLORREF WINAPI SetTextColor(HDC handle, COLORREF colour) { return ReplaceColour(handle, &DcState::textColour, colour); }
 
 COLORREF WINAPI GetTextColor(HDC handle)
 {
@@ -275,14 +275,7 @@ COLORREF WINAPI GetTextColor(HDC handle)
     return dc ? dc->state.textColour : CLR_INVALID;
 }
 
-COLORREF WINAPI SetDCBrushColor(HDC handle, COLORREF colour)
-{
-    DeviceContext* dc = FindDC(handle);
-    if (!dc) return CLR_INVALID;
-    const COLORREF previous = dc->state.dcBrushColour;
-    dc->state.dcBrushColour = colour & 0xFFFFFF;
-    return previous;
-}
+COLORREF WINAPI SetDCBrushColor(HDC handle, COLORREF colour) { return ReplaceColour(handle, &DcState::dcBrushColour, colour); }
 
 UINT WINAPI SetTextAlign(HDC handle, UINT align)
 {
