@@ -392,6 +392,8 @@ void Run(Scene& scene, std::vector<double>& frames, std::vector<Parts>& parts)
 int main()
 {
     if (const char* frames = std::getenv("QV_BENCH_RASTER_FRAMES")) gFrames = std::max(1, std::atoi(frames));
+    // Pixel by pixel only, to compare with the wide runs.
+    if (std::getenv("QV_BENCH_RASTER_NARROW")) platform::testing::UseWideSpans(false);
     IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
     D3DPRESENT_PARAMETERS pp{};
     pp.BackBufferWidth = kWidth;

@@ -148,6 +148,7 @@ void Rasterizer::Begin(const PixelSetup& setup, const RenderTarget& target, bool
         o = OutputKind::None;
 
     span_ = &SpanLoop<TexKind::Any, CombineKind::Generic, AlphaKind::Any, DepthKind::Any, OutputKind::Any>;
+    wide_ = specialised && WideSpansAvailable();
     if (!specialised || setup.addSpecular) return;
 
     const StageSetup& s0 = setup.stages[0];
@@ -238,6 +239,7 @@ void Rasterizer::FillTriangle(const ScreenVertex* v[3], int provoking)
     ctx.target = &target_;
     ctx.plans = plans_;
     ctx.pixelCounter = &pixels_;
+    ctx.wide = wide_;
     const double fx0 = static_cast<double>(X[0]) / kSubpixel, fy0 = static_cast<double>(Y[0]) / kSubpixel;
     const double dx1 = static_cast<double>(X[1] - X[0]) / kSubpixel, dy1 = static_cast<double>(Y[1] - Y[0]) / kSubpixel;
     const double dx2 = static_cast<double>(X[2] - X[0]) / kSubpixel, dy2 = static_cast<double>(Y[2] - Y[0]) / kSubpixel;
@@ -380,6 +382,7 @@ void Rasterizer::Point(const ScreenVertex& v, float size)
     ctx.target = &target_;
     ctx.plans = plans_;
     ctx.pixelCounter = &pixels_;
+    ctx.wide = wide_;
     ctx.perspective = false;
     ctx.q = ConstantPlane(1.0);
     ctx.z = ConstantPlane(v.z);

@@ -126,6 +126,7 @@ private:
     StagePlan plans_[kMaxStages] = {};
     RenderTarget target_;
     SpanFunction span_ = nullptr;
+    bool wide_ = false;
     uint64_t pixels_ = 0;
 };
 

@@ -62,6 +62,7 @@ struct SpanContext {
     uint32_t diffuse = 0;  // packed 0xAARRGGBB when not varying
     uint32_t specular = 0; // packed when not varying
     uint64_t* pixelCounter = nullptr;
+    bool wide = false; // the wide runs may fill whole groups of eight pixels
     AffineStage affine[kMaxStages];
     // Affine triangles: the colours' steps per pixel (32.32, rounded up).
     int64_t diffuseStep[4];

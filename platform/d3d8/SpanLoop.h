@@ -10,6 +10,7 @@
 
 #include "d3d8/PixelOps.h"
 #include "d3d8/SpanContext.h"
+#include "d3d8/SpanWide.h"
 
 namespace platform::d3d {
 
@@ -265,6 +266,20 @@ struct LeanRunArgs {
     uint16_t* depthRow;
     D3DFORMAT format;
 };
+
+// The wide runs' addressing of one axis (see WideRunArgs), or false for the modes they do not have.
+[[gnu::always_inline]] inline bool WideAddressing(bool inside, DWORD mode, int size, int32_t& wrap)
+{
+    if (inside || mode == D3DTADDRESS_CLAMP) {
+        wrap = -1;
+        return true;
+    }
+    if (mode == D3DTADDRESS_WRAP && (size & (size - 1)) == 0) {
+        wrap = size - 1;
+        return true;
+    }
+    return false;
+}
 
 template <bool kLinear, bool kModulateAlpha, bool kInside, bool kWhite, bool kDepth, bool kAlphaTest, bool kWrite,
           bool kOpaque, bool kPlainDepth>
@@ -595,6 +610,32 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
     };
     if constexpr (kShade) evaluate(x0, invQ0, start);
 
+    // Filtered runs for the wide loops, passed together once the span's runs are known: the wide loops set up
+    // their constants once per call. (Point-sampled runs have quicker loops of their own below.)
+    constexpr bool kLean = kShade && kOneStage && (C == CombineKind::ModulateTexAlpha || C == CombineKind::ModulateBoth);
+    constexpr bool kLinearRuns = T == TexKind::Linear, kDepthRuns = D == DepthKind::Any;
+    constexpr bool kWriteRuns = O == OutputKind::Write;
+    const bool whiteRuns = ctx.diffuse == 0xFFFFFFFFu;
+    const bool wideSpan = kLean && kLinearRuns && ctx.wide && !ctx.diffuseVarying &&
+                          (opaqueTarget || !kWriteRuns) &&
+                          (!kDepthRuns || (depthTest && depthWrite && zInRange));
+    [[maybe_unused]] WideRun wideRuns[kLean ? 16 : 1];
+    size_t wideCount = 0;
+    auto FlushWide = [&] {
+        if (wideCount == 0) return;
+        constexpr bool kBoth = C == CombineKind::ModulateBoth;
+        const bool modulate = !whiteRuns && (kWriteRuns || kBoth);
+        const unsigned flags = (kDepthRuns ? kWideDepth : 0u) |
+                               (A == AlphaKind::Any && alphaTest ? kWideAlphaTest : 0u) |
+                               (kWriteRuns ? kWideWrite : 0u) | (modulate ? kWideModulate : 0u);
+        const WideSpanArgs span{dz,        kBoth ? ctx.diffuse : (ctx.diffuse | kAlphaMask),
+                                depthMask, ps.alphaMask,
+                                ps.alphaRef, colourRow,
+                                depthRow,  static_cast<int>(rt.width)};
+        WideSpan(flags, span, wideRuns, static_cast<int>(wideCount));
+        wideCount = 0;
+    };
+
     for (int xs = x0; xs <= x1;) {
         // A run covers [xs, xs + steps] when it is the last, else [xs, xs + steps) with its end at the next start.
         const bool last = xs + runLength > x1;
@@ -804,7 +845,18 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
                         LeanRun<kLinear, kBoth, kInsideRun, kWhiteRun, kDepth, kAlpha, kWrite, kOpaqueRun, false>(args, xs,
                                                                                                                  xl);
                 };
-                WithFlags(run, s0.inside, opaqueTarget, white);
+                int32_t wrapU = -1, wrapV = -1;
+                if (wideSpan && WideAddressing(s0.inside, s0.addressU, s0.width, wrapU) &&
+                    WideAddressing(s0.inside, s0.addressV, s0.height, wrapV)) {
+                    // Kept for one call with the span's other runs.
+                    if (wideCount == std::size(wideRuns)) FlushWide();
+                    wideRuns[wideCount++] = WideRun{s0.texels, s0.width, s0.inside, wrapU, wrapV, s0.width - 1,
+                                                    s0.height - 1, s0.u, s0.v,  s0.du,  s0.dv, z, xs, xl - xs + 1};
+                    const uint64_t n = static_cast<uint64_t>(xl - xs + 1);
+                    args.z = static_cast<int64_t>(static_cast<uint64_t>(z) + n * static_cast<uint64_t>(dz));
+                } else {
+                    WithFlags(run, s0.inside, opaqueTarget, white);
+                }
                 z = args.z;
                 xs = xl + 1;
                 if constexpr (kShade) {
@@ -825,6 +877,7 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
             invQ0 = invQ1;
         }
     }
+    FlushWide();
 }
 
 } // namespace platform::d3d

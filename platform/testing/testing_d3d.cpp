@@ -2,6 +2,7 @@
 
 #include "d3d8/Controls.h"
 #include "d3d8/Device.h"
+#include "d3d8/SpanWide.h"
 
 namespace platform::testing {
 namespace {
@@ -17,6 +18,15 @@ void FailDirect3DCreate(bool fail) { d3d::CurrentControls().failDirect3DCreate =
 void FailCreateDevice(bool fail) { d3d::CurrentControls().failCreateDevice = fail; }
 void SetDisplayRefreshRate(UINT hz) { d3d::CurrentControls().refreshRate = hz; }
 void UseSpecialisedSpans(bool use) { d3d::CurrentControls().specialisedSpans = use; }
+void UseWideSpans(bool use) { d3d::CurrentControls().wideSpans = use; }
+bool WideSpansPresent()
+{
+    const bool saved = d3d::CurrentControls().wideSpans;
+    d3d::CurrentControls().wideSpans = true;
+    const bool present = d3d::WideSpansAvailable();
+    d3d::CurrentControls().wideSpans = saved;
+    return present;
+}
 
 void LoseDevice(IDirect3DDevice8* device)
 {

@@ -9,7 +9,7 @@
 namespace platform::testing {
 
 // Back to the defaults: 2048-pixel textures, both presentation intervals, no failures, the real refresh rate,
-// specialised span loops.
+// specialised span loops, wide runs where the processor has them.
 void ResetD3D();
 void SetMaxTextureSize(DWORD size);
 // The presentation intervals GetDeviceCaps reports (D3DPRESENT_INTERVAL_ONE | D3DPRESENT_INTERVAL_IMMEDIATE
@@ -22,6 +22,11 @@ void SetDisplayRefreshRate(UINT hz);
 // Draw with the general span loop only (false) or with the specialised ones too (true, the default); both
 // must give the same pixels.
 void UseSpecialisedSpans(bool use);
+// The specialised loops fill whole groups of eight pixels with AVX2 where the processor has it (true, the
+// default) or pixel by pixel (false); both must give the same pixels. WideSpansPresent says whether this
+// processor has them at all.
+void UseWideSpans(bool use);
+bool WideSpansPresent();
 
 // Device loss: a lost device answers D3DERR_DEVICELOST; once restored it answers D3DERR_DEVICENOTRESET until
 // the program resets it.

@@ -305,13 +305,17 @@ void ScenePoints(Device& device)
     device->EndScene();
 }
 
-std::vector<uint32_t> Render(void (*scene)(Device&), bool specialised)
+enum class Loops { General, Specialised, SpecialisedNarrow };
+
+std::vector<uint32_t> Render(void (*scene)(Device&), Loops loops)
 {
-    platform::testing::UseSpecialisedSpans(specialised);
+    platform::testing::UseSpecialisedSpans(loops != Loops::General);
+    platform::testing::UseWideSpans(loops != Loops::SpecialisedNarrow);
     Device device(kWidth, kHeight);
     scene(device);
     auto frame = device.Frame();
     platform::testing::UseSpecialisedSpans(true);
+    platform::testing::UseWideSpans(true);
     return frame;
 }
 
@@ -367,10 +371,15 @@ class ReferenceScenes : public ::testing::TestWithParam<SceneCase> {};
 TEST_P(ReferenceScenes, MatchTheReferenceAndTheGeneralLoop)
 {
     const SceneCase& scene = GetParam();
-    const auto fast = Render(scene.draw, true);
-    const auto general = Render(scene.draw, false);
+    const auto fast = Render(scene.draw, Loops::Specialised);
+    const auto general = Render(scene.draw, Loops::General);
     ASSERT_EQ(fast.size(), size_t{kWidth} * kHeight);
     EXPECT_TRUE(fast == general) << scene.name << ": specialised and general span loops differ";
+    // Where the processor has the wide loops, the specialised loops without them must agree too.
+    if (platform::testing::WideSpansPresent()) {
+        EXPECT_TRUE(Render(scene.draw, Loops::SpecialisedNarrow) == general)
+            << scene.name << ": the specialised loops without the wide runs differ";
+    }
     CheckAgainstReference(scene.reference ? scene.reference : scene.name, fast);
 }
 
@@ -381,5 +390,50 @@ INSTANTIATE_TEST_SUITE_P(D3D, ReferenceScenes,
                                            SceneCase{"lit_glyphs", SceneLitGlyphs}, SceneCase{"fan", SceneFan},
                                            SceneCase{"points", ScenePoints}),
                          [](const ::testing::TestParamInfo<SceneCase>& scene) { return std::string(scene.param.name); });
+
+// Filtered flaps with depth that leave the texture (wrapped across, clamped down) and run off the target's right
+// edge, over one another: every loop must give the same pixels.
+void SceneFlapsAtEdges(Device& device)
+{
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030, 1.0f, 0);
+    device.FlatStates();
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    IDirect3DTexture8* texture = Checkerboard(device.get());
+    device->SetTexture(0, texture);
+    device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+    device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+    device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_POINT);
+    device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
+    device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    device->SetRenderState(D3DRS_ALPHAREF, 1);
+    device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+    // The last flap lies behind the second where they meet at the right edge.
+    const float depths[4] = {0.6f, 0.3f, 0.45f, 0.5f};
+    const float lefts[4] = {70.0f, 95.0f, 20.0f, 88.0f};
+    const float angles[4] = {0.3f, 0.2f, 0.6f, 0.1f};
+    for (int i = 0; i < 4; ++i) {
+        auto flap = Flap(lefts[i], 6.0f + 10.0f * i, 60.0f, 70.0f, angles[i], i == 1 ? 0xFFFFFFFFu : 0xFFB0C0D0u);
+        for (TLVertex& v : flap) {
+            v.z = depths[i];
+            v.u = v.u * 2.6f - 0.8f; // across the texture's width more than twice
+            v.v = v.v * 1.4f - 0.2f; // past its top and bottom
+        }
+        device.DrawTL(D3DPT_TRIANGLELIST, flap, 2);
+    }
+    device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+TEST(ReferenceScenes, LoopsAgreeWhereRunsLeaveTheTextureOrTheRow)
+{
+    const auto general = Render(SceneFlapsAtEdges, Loops::General);
+    EXPECT_TRUE(Render(SceneFlapsAtEdges, Loops::Specialised) == general);
+    EXPECT_TRUE(Render(SceneFlapsAtEdges, Loops::SpecialisedNarrow) == general);
+    // The scene draws something of every flap.
+    const size_t background = static_cast<size_t>(std::count(general.begin(), general.end(), general[0]));
+    EXPECT_LT(background, general.size() / 2);
+}
 
 } // namespace

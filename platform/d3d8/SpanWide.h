@@ -1,0 +1,50 @@
+#pragma once
+// Bilinear runs of a one-texture triangle eight pixels at a time, on processors with AVX2, all the runs of a
+// span in one call: texels are read, filtered, modulated, tested and written in vector registers. They compute exactly what LeanRun computes pixel by pixel
+// (the same fixed-point steps, the same 8-bit arithmetic), so a frame is the same whichever loop draws it.
+// Private to the rasterizer.
+#include <cstddef>
+#include <cstdint>
+
+namespace platform::d3d {
+
+enum WideFlag : unsigned {
+    kWideDepth = 1,     // depth tested and written, within 0 to 1 over the span
+    kWideAlphaTest = 2, // the alpha test decides which pixels are kept
+    kWideWrite = 4,     // the colour is written to an X8R8G8B8 target, else the colour buffer is left alone
+    kWideModulate = 8,  // the texel is multiplied by `diffuse`, else it is used as it is (white diffuse)
+};
+
+// One run of a span: its level, addressing, and first coordinates and steps.
+struct WideRun {
+    const uint32_t* texels; // the level
+    int32_t width;
+    bool inside; // every texel the run reads lies inside the level
+    // Texel addressing per axis, as texel = min(max(t & wrap, 0), last): wrap is -1 for clamping (and for runs
+    // that stay inside the level), size - 1 for wrapping a power-of-two size; last is size - 1.
+    int32_t wrapU, wrapV, lastU, lastV;
+    int64_t u, v, du, dv; // 32.32 texel coordinates and steps
+    int64_t z;            // 32.32 depth from 0 to 65535 at the run's first pixel
+    int xs, count;        // the run's first pixel and its length
+};
+
+// What the runs of a span share.
+struct WideSpanArgs {
+    int64_t dz; // the depth's step
+    // What the texel is multiplied by: the diffuse colour, with alpha 255 when the texture's alpha is kept.
+    uint32_t diffuse;
+    uint32_t depthMask;           // the depth comparison as CompareMask gives it
+    uint32_t alphaMask, alphaRef; // the alpha test likewise
+    uint32_t* colourRow;
+    uint16_t* depthRow;
+    int rowEnd; // the target's width
+};
+
+// Whether this processor has the instructions, and the wide runs are not switched off (the test-control API
+// compares frames with and without them).
+bool WideSpansAvailable();
+
+// Fills the pixels of `count` runs of one span, eight pixels at a time.
+void WideSpan(unsigned flags, const WideSpanArgs& span, const WideRun* runs, int count);
+
+} // namespace platform::d3d
