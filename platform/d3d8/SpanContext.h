@@ -61,6 +61,10 @@ struct SpanContext {
     bool specularVarying = false;
     uint32_t diffuse = 0;  // packed 0xAARRGGBB when not varying
     uint32_t specular = 0; // packed when not varying
+    // Untextured triangles of one colour: the stage cascade's result, worked out by the first span that needs it
+    // (it is the same for every pixel of the triangle).
+    mutable bool flatColourReady = false;
+    mutable uint32_t flatColour = 0;
     uint64_t* pixelCounter = nullptr;
     bool wide = false; // the wide runs may fill whole groups of eight pixels
     AffineStage affine[kMaxStages];

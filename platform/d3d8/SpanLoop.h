@@ -542,8 +542,12 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
     // the same for every pixel, so only depth and the output remain per pixel.
     if constexpr (T == TexKind::None && kShade) {
         if (!diffuseVarying && !(ctx.specularVarying && ps.addSpecular)) {
-            const uint32_t colour =
-                C == CombineKind::Diffuse ? flatDiffuse : CombineGeneric(ctx, samplers, flatDiffuse, ctx.specular);
+            if (!ctx.flatColourReady) {
+                ctx.flatColour =
+                    C == CombineKind::Diffuse ? flatDiffuse : CombineGeneric(ctx, samplers, flatDiffuse, ctx.specular);
+                ctx.flatColourReady = true;
+            }
+            const uint32_t colour = ctx.flatColour;
             if (A == AlphaKind::Any && alphaTest && !alphaPasses[colour >> 24]) return;
             const uint32_t stored = opaqueTarget ? (colour | kAlphaMask) : StoreForTarget(rt.format, colour);
             for (int x = x0; x <= x1; ++x) {
