@@ -170,7 +170,7 @@ inline void PrepareAffineStage(const SpanContext& ctx, int stage, AffineStage& o
 // and the texel coordinates at the run's first pixel (u0, v0, normalised) and at its end point (u1, v1) `steps`
 // pixels further; `shift` >= 0 says steps == 1 << shift. `firstRun` says the sampler is new to the span: where
 // the footprint decides nothing, its level is chosen then and kept for the span's other runs.
-inline void PrepareSampler(const SpanContext& ctx, int stage, double u0, double v0, double u1, double v1,
+[[gnu::always_inline]] inline void PrepareSampler(const SpanContext& ctx, int stage, double u0, double v0, double u1, double v1,
                            double invQ0, double invQ1, int steps, int shift, bool firstRun, Sampler& s)
 {
     const TextureView& tex = ctx.setup->stages[stage].texture;
@@ -614,20 +614,22 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
     };
     if constexpr (kShade) evaluate(x0, invQ0, start);
 
-    // Filtered runs for the wide loops, passed together once the span's runs are known: the wide loops set up
-    // their constants once per call. (Point-sampled runs have quicker loops of their own below.)
+    // Runs for the wide loops, passed together once the span's runs are known: the wide loops set up their
+    // constants once per call. They take filtered runs, and the depth-only runs that test the texture's alpha;
+    // other point-sampled runs have quicker loops of their own below.
     constexpr bool kLean = kShade && kOneStage && (C == CombineKind::ModulateTexAlpha || C == CombineKind::ModulateBoth);
     constexpr bool kLinearRuns = T == TexKind::Linear, kDepthRuns = D == DepthKind::Any;
     constexpr bool kWriteRuns = O == OutputKind::Write;
+    constexpr bool kBoth = C == CombineKind::ModulateBoth;
+    constexpr bool kDepthOnlyRuns = !kLinearRuns && !kWriteRuns && kDepthRuns && A == AlphaKind::Any;
     const bool whiteRuns = ctx.diffuse == 0xFFFFFFFFu;
-    const bool wideSpan = kLean && kLinearRuns && ctx.wide && !ctx.diffuseVarying &&
-                          (opaqueTarget || !kWriteRuns) &&
+    const bool wideSpan = kLean && (kLinearRuns || (kDepthOnlyRuns && alphaTest && (whiteRuns || !kBoth))) &&
+                          ctx.wide && !ctx.diffuseVarying && (opaqueTarget || !kWriteRuns) &&
                           (!kDepthRuns || (depthTest && depthWrite && zInRange));
     [[maybe_unused]] WideRun wideRuns[kLean ? 16 : 1];
     size_t wideCount = 0;
     auto FlushWide = [&] {
         if (wideCount == 0) return;
-        constexpr bool kBoth = C == CombineKind::ModulateBoth;
         const bool modulate = !whiteRuns && (kWriteRuns || kBoth);
         const unsigned flags = (kDepthRuns ? kWideDepth : 0u) |
                                (A == AlphaKind::Any && alphaTest ? kWideAlphaTest : 0u) |
@@ -636,7 +638,10 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
                                 depthMask, ps.alphaMask,
                                 ps.alphaRef, colourRow,
                                 depthRow,  static_cast<int>(rt.width)};
-        WideSpan(flags, span, wideRuns, static_cast<int>(wideCount));
+        if constexpr (kLinearRuns)
+            WideSpan(flags, span, wideRuns, static_cast<int>(wideCount));
+        else
+            WideDepthOnlySpan(span, wideRuns, static_cast<int>(wideCount));
         wideCount = 0;
     };
 
@@ -834,7 +839,7 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
                 LeanRunArgs args{&s0,         z,            dz,          zInRange,  depthTest, depthWrite, depthMask,
                                  alphaPasses,
                                  ps.alphaMask, ps.alphaRef, ctx.diffuse, colourRow, depthRow, rt.format};
-                constexpr bool kLinear = T == TexKind::Linear, kBoth = C == CombineKind::ModulateBoth;
+                constexpr bool kLinear = T == TexKind::Linear;
                 constexpr bool kDepth = D == DepthKind::Any, kAlpha = A == AlphaKind::Any;
                 constexpr bool kWrite = O == OutputKind::Write;
                 const bool white = ctx.diffuse == 0xFFFFFFFFu;
@@ -850,12 +855,15 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
                                                                                                                  xl);
                 };
                 int32_t wrapU = -1, wrapV = -1;
-                if (wideSpan && WideAddressing(s0.inside, s0.addressU, s0.width, wrapU) &&
-                    WideAddressing(s0.inside, s0.addressV, s0.height, wrapV)) {
+                const bool wideRun = kLinearRuns ? WideAddressing(s0.inside, s0.addressU, s0.width, wrapU) &&
+                                                       WideAddressing(s0.inside, s0.addressV, s0.height, wrapV)
+                                                 : s0.inside && s0.alpha && s0.width < 32768 && s0.height < 32768;
+                if (wideSpan && wideRun) {
                     // Kept for one call with the span's other runs.
                     if (wideCount == std::size(wideRuns)) FlushWide();
-                    wideRuns[wideCount++] = WideRun{s0.texels, s0.width, s0.inside, wrapU, wrapV, s0.width - 1,
-                                                    s0.height - 1, s0.u, s0.v,  s0.du,  s0.dv, z, xs, xl - xs + 1};
+                    wideRuns[wideCount++] = WideRun{s0.texels, s0.alpha, s0.width, s0.inside, wrapU, wrapV,
+                                                    s0.width - 1, s0.height - 1, s0.u, s0.v, s0.du, s0.dv, z, xs,
+                                                    xl - xs + 1};
                     const uint64_t n = static_cast<uint64_t>(xl - xs + 1);
                     args.z = static_cast<int64_t>(static_cast<uint64_t>(z) + n * static_cast<uint64_t>(dz));
                 } else {

@@ -220,6 +220,51 @@ __attribute__((target("avx2"))) void Span(const WideSpanArgs& a, bool modulate, 
     }
 }
 
+// Eight alpha bytes by index, each in the low byte of its lane.
+QV_AVX2 __m256i LoadAlphas(const uint8_t* alphas, __m256i index)
+{
+    alignas(32) uint32_t at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+    __m128i bytes = _mm_cvtsi32_si128(alphas[at[0]]);
+    bytes = _mm_insert_epi8(bytes, alphas[at[1]], 1);
+    bytes = _mm_insert_epi8(bytes, alphas[at[2]], 2);
+    bytes = _mm_insert_epi8(bytes, alphas[at[3]], 3);
+    bytes = _mm_insert_epi8(bytes, alphas[at[4]], 4);
+    bytes = _mm_insert_epi8(bytes, alphas[at[5]], 5);
+    bytes = _mm_insert_epi8(bytes, alphas[at[6]], 6);
+    bytes = _mm_insert_epi8(bytes, alphas[at[7]], 7);
+    return _mm256_cvtepu8_epi32(bytes);
+}
+
+// Depth-only runs that test the texture's alpha (blend ZERO, ONE with the alpha test), point sampled from runs
+// that stay inside a level narrower than 32768 texels: only depth is written.
+__attribute__((target("avx2"))) void DepthOnlySpan(const WideSpanArgs& a, const WideRun* runs, int runCount)
+{
+    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(a.alphaMask));
+    const __m256i alphaRef = _mm256_set1_epi32(static_cast<int>(a.alphaRef));
+    const __m256i depthMask = _mm256_set1_epi32(static_cast<int>(a.depthMask));
+    for (const WideRun* r = runs; r != runs + runCount; ++r) {
+        const __m256i width = _mm256_set1_epi32(r->width);
+        Stepped u = StartSteps(r->u, r->du);
+        Stepped v = StartSteps(r->v, r->dv);
+        Stepped z = StartSteps(r->z + kHalf, a.dz);
+        for (int done = 0; done < r->count; done += 8, Advance(u), Advance(v), Advance(z)) {
+            const int x = r->xs + done;
+            __m256i keep = r->count - done >= 8 ? _mm256_set1_epi32(-1) : FirstLanes(r->count - done);
+            const __m256i z16 = High32(z.lo, z.hi);
+            const __m256i depth = LoadDepth(a.depthRow, x, a.rowEnd);
+            keep = _mm256_and_si256(keep, Passes(depthMask, z16, depth));
+            if (_mm256_testz_si256(keep, keep)) continue;
+            // Lanes left out read texel 0 (their coordinates may be anywhere).
+            const __m256i tx = _mm256_and_si256(High32(u.lo, u.hi), keep);
+            const __m256i ty = _mm256_and_si256(High32(v.lo, v.hi), keep);
+            const __m256i alpha = LoadAlphas(r->alphas, _mm256_add_epi32(_mm256_madd_epi16(ty, width), tx));
+            keep = _mm256_and_si256(keep, Passes(alphaMask, alpha, alphaRef));
+            StoreDepth(a.depthRow, x, a.rowEnd, _mm256_blendv_epi8(depth, z16, keep));
+        }
+    }
+}
+
 bool ProcessorHasAvx2()
 {
     static const bool has = [] {
@@ -244,9 +289,12 @@ void WideSpan(unsigned flags, const WideSpanArgs& span, const WideRun* runs, int
     yesNo(depth, [&](auto d) { yesNo(alphaTest, [&](auto a) { yesNo(write, [&](auto w) { span3(d, a, w); }); }); });
 }
 
+void WideDepthOnlySpan(const WideSpanArgs& span, const WideRun* runs, int count) { DepthOnlySpan(span, runs, count); }
+
 #else
 
 bool WideSpansAvailable() { return false; }
+void WideDepthOnlySpan(const WideSpanArgs&, const WideRun*, int) {}
 void WideSpan(unsigned, const WideSpanArgs&, const WideRun*, int) {}
 
 #endif

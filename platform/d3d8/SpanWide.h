@@ -18,6 +18,7 @@ enum WideFlag : unsigned {
 // One run of a span: its level, addressing, and first coordinates and steps.
 struct WideRun {
     const uint32_t* texels; // the level
+    const uint8_t* alphas;  // its alpha plane (depth-only runs)
     int32_t width;
     bool inside; // every texel the run reads lies inside the level
     // Texel addressing per axis, as texel = min(max(t & wrap, 0), last): wrap is -1 for clamping (and for runs
@@ -46,5 +47,9 @@ bool WideSpansAvailable();
 
 // Fills the pixels of `count` runs of one span, eight pixels at a time.
 void WideSpan(unsigned flags, const WideSpanArgs& span, const WideRun* runs, int count);
+
+// Depth-only runs that test the texture's alpha: point sampled, inside a level narrower than 32768 texels, with
+// depth plainly tested and written; the alpha is the texture's.
+void WideDepthOnlySpan(const WideSpanArgs& span, const WideRun* runs, int count);
 
 } // namespace platform::d3d
