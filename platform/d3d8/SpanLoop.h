@@ -170,8 +170,9 @@ inline void PrepareAffineStage(const SpanContext& ctx, int stage, AffineStage& o
 // and the texel coordinates at the run's first pixel (u0, v0, normalised) and at its end point (u1, v1) `steps`
 // pixels further; `shift` >= 0 says steps == 1 << shift. `firstRun` says the sampler is new to the span: where
 // the footprint decides nothing, its level is chosen then and kept for the span's other runs.
-[[gnu::always_inline]] inline void PrepareSampler(const SpanContext& ctx, int stage, double u0, double v0, double u1, double v1,
-                           double invQ0, double invQ1, int steps, int shift, bool firstRun, Sampler& s)
+[[gnu::always_inline]] inline void PrepareSampler(const SpanContext& ctx, int stage, double u0, double v0, double u1,
+                                                 double v1, double invQ0, double invQ1, int steps, int shift,
+                                                 bool firstRun, Sampler& s)
 {
     const TextureView& tex = ctx.setup->stages[stage].texture;
     const Plane& pu = ctx.attr[kAttrTex + 2 * stage];
@@ -267,7 +268,7 @@ struct LeanRunArgs {
     D3DFORMAT format;
 };
 
-// The wide runs' addressing of one axis (see WideRunArgs), or false for the modes they do not have.
+// The wide runs' addressing of one axis (see WideRun), or false for the modes they do not have.
 [[gnu::always_inline]] inline bool WideAddressing(bool inside, DWORD mode, int size, int32_t& wrap)
 {
     if (inside || mode == D3DTADDRESS_CLAMP) {
