@@ -433,6 +433,8 @@ int main()
     uint64_t total = 0;
     for (uint64_t p : scene.pixels) total += p;
     std::printf("raster frame 800x600: %.3f ms\n", frameMs);
+    std::printf("raster wide runs (AVX2): %s\n",
+                platform::testing::WideSpansPresent() && !std::getenv("QV_BENCH_RASTER_NARROW") ? "on" : "off");
     std::printf("raster pixels per frame: %.0f pixels\n", static_cast<double>(total) / scene.frames);
     std::printf("raster fill rate: %.0f Mpixel/s\n", static_cast<double>(total) / scene.frames / frameMs / 1000.0);
     const char* names[6] = {"background", "level picture", "depth-only pass", "flapping targets", "lit meshes", "points"};
