@@ -1,5 +1,7 @@
 #include "d3d8/SpanWide.h"
 
+#include <type_traits>
+
 #include "d3d8/Controls.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -159,6 +161,8 @@ QV_AVX2 void StoreDepth(uint16_t* row, int x, int rowEnd, __m256i values)
     for (int i = 0; x + i < rowEnd; ++i) row[x + i] = part[i];
 }
 
+// The bilinear runs of a span; the flags say whether depth is tested and written, whether the alpha test
+// decides, and whether the colour is written.
 template <bool kDepth, bool kAlphaTest, bool kWrite>
 __attribute__((target("avx2"))) void Span(const WideSpanArgs& a, bool modulate, const WideRun* runs, int runCount)
 {
@@ -236,9 +240,31 @@ QV_AVX2 __m256i LoadAlphas(const uint8_t* alphas, __m256i index)
     return _mm256_cvtepu8_epi32(bytes);
 }
 
-// Depth-only runs that test the texture's alpha (blend ZERO, ONE with the alpha test), point sampled from runs
-// that stay inside a level narrower than 32768 texels: only depth is written.
-__attribute__((target("avx2"))) void DepthOnlySpan(const WideSpanArgs& a, const WideRun* runs, int runCount)
+bool ProcessorHasAvx2()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
+} // namespace
+
+bool WideSpansAvailable() { return CurrentControls().wideSpans && ProcessorHasAvx2(); }
+
+void WideSpan(unsigned flags, const WideSpanArgs& span, const WideRun* runs, int count)
+{
+    const bool modulate = flags & kWideModulate;
+    const bool depth = flags & kWideDepth, alphaTest = flags & kWideAlphaTest, write = flags & kWideWrite;
+    auto span3 = [&](auto depthTag, auto alphaTag, auto writeTag) {
+        Span<decltype(depthTag)::value, decltype(alphaTag)::value, decltype(writeTag)::value>(span, modulate, runs, count);
+    };
+    auto yesNo = [](bool b, auto&& f) { b ? f(std::true_type{}) : f(std::false_type{}); };
+    yesNo(depth, [&](auto d) { yesNo(alphaTest, [&](auto a) { yesNo(write, [&](auto w) { span3(d, a, w); }); }); });
+}
+
+__attribute__((target("avx2"))) void WideDepthOnlySpan(const WideSpanArgs& a, const WideRun* runs, int runCount)
 {
     const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(a.alphaMask));
     const __m256i alphaRef = _mm256_set1_epi32(static_cast<int>(a.alphaRef));
@@ -264,32 +290,6 @@ __attribute__((target("avx2"))) void DepthOnlySpan(const WideSpanArgs& a, const 
         }
     }
 }
-
-bool ProcessorHasAvx2()
-{
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return has;
-}
-
-} // namespace
-
-bool WideSpansAvailable() { return CurrentControls().wideSpans && ProcessorHasAvx2(); }
-
-void WideSpan(unsigned flags, const WideSpanArgs& span, const WideRun* runs, int count)
-{
-    const bool modulate = flags & kWideModulate;
-    const bool depth = flags & kWideDepth, alphaTest = flags & kWideAlphaTest, write = flags & kWideWrite;
-    auto span3 = [&](auto depthTag, auto alphaTag, auto writeTag) {
-        Span<decltype(depthTag)::value, decltype(alphaTag)::value, decltype(writeTag)::value>(span, modulate, runs, count);
-    };
-    auto yesNo = [](bool b, auto&& f) { b ? f(std::true_type{}) : f(std::false_type{}); };
-    yesNo(depth, [&](auto d) { yesNo(alphaTest, [&](auto a) { yesNo(write, [&](auto w) { span3(d, a, w); }); }); });
-}
-
-void WideDepthOnlySpan(const WideSpanArgs& span, const WideRun* runs, int count) { DepthOnlySpan(span, runs, count); }
 
 #else
 
