@@ -39,20 +39,6 @@ struct LeanRunArgs {
     D3DFORMAT format;
 };
 
-// The wide runs' addressing of one axis (see WideRun), or false for the modes they do not have.
-[[gnu::always_inline]] inline bool WideAddressing(bool inside, DWORD mode, int size, int32_t& wrap)
-{
-    if (inside || mode == D3DTADDRESS_CLAMP) {
-        wrap = -1;
-        return true;
-    }
-    if (mode == D3DTADDRESS_WRAP && (size & (size - 1)) == 0) {
-        wrap = size - 1;
-        return true;
-    }
-    return false;
-}
-
 template <bool kLinear, bool kModulateAlpha, bool kInside, bool kWhite, bool kDepth, bool kAlphaTest, bool kWrite,
           bool kOpaque, bool kPlainDepth>
 void LeanRun(LeanRunArgs& a, int xs, int xl)

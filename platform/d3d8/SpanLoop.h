@@ -67,6 +67,20 @@ constexpr int kLongestRunShift = 6;
     return out;
 }
 
+// The wide runs' addressing of one axis (see WideRun), or false for the modes they do not have.
+[[gnu::always_inline]] inline bool WideAddressing(bool inside, DWORD mode, int size, int32_t& wrap)
+{
+    if (inside || mode == D3DTADDRESS_CLAMP) {
+        wrap = -1;
+        return true;
+    }
+    if (mode == D3DTADDRESS_WRAP && (size & (size - 1)) == 0) {
+        wrap = size - 1;
+        return true;
+    }
+    return false;
+}
+
 template <TexKind T, CombineKind C, AlphaKind A, DepthKind D, OutputKind O>
 void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
 {
