@@ -62,6 +62,14 @@ void LeanRun(LeanRunArgs& a, int xs, int xl)
 #if defined(__SSE2__)
     const __m128i diffuseLanes = Lanes(kModulateAlpha ? diffuse : (diffuse | kAlphaMask));
 #endif
+    // A texel times the diffuse colour (its alpha kept unless both alphas are modulated).
+    [[maybe_unused]] auto modulated = [&](uint32_t texel) {
+#if defined(__SSE2__)
+        return Pack(ModulateLanes(Lanes(texel), diffuseLanes));
+#else
+        return kModulateAlpha ? Modulate(texel, diffuse) : Modulate(texel, diffuse | kAlphaMask);
+#endif
+    };
     // Pictures drawn at their own size step exactly one texel per pixel along a row: the texels of the run are
     // then a plain row of the level (when the fraction of u stays clear of the next texel over the run).
     if constexpr (!kLinear && kInside && !kDepth) {
@@ -91,13 +99,7 @@ void LeanRun(LeanRunArgs& a, int xs, int xl)
 #endif
             for (; x <= xl; ++x, ++row) {
                 uint32_t colour = *row;
-                if constexpr (!kWhite && kWrite) {
-#if defined(__SSE2__)
-                    colour = Pack(ModulateLanes(Lanes(colour), diffuseLanes));
-#else
-                    colour = kModulateAlpha ? Modulate(colour, diffuse) : Modulate(colour, diffuse | kAlphaMask);
-#endif
-                }
+                if constexpr (!kWhite && kWrite) colour = modulated(colour);
                 if constexpr (kAlphaTest) {
                     const uint32_t alpha = (kModulateAlpha && !kWhite && !kWrite) ? Mul8(colour >> 24, diffuse >> 24)
                                                                                  : colour >> 24;
@@ -218,13 +220,7 @@ void LeanRun(LeanRunArgs& a, int xs, int xl)
             } else {
                 colour = Fetch(s, tx, ty);
             }
-            if constexpr (!kWhite && kWrite) {
-#if defined(__SSE2__)
-                colour = Pack(ModulateLanes(Lanes(colour), diffuseLanes));
-#else
-                colour = kModulateAlpha ? Modulate(colour, diffuse) : Modulate(colour, diffuse | kAlphaMask);
-#endif
-            }
+            if constexpr (!kWhite && kWrite) colour = modulated(colour);
         }
         if constexpr (kAlphaTest) {
             const uint32_t alpha = (kModulateAlpha && !kWhite) ? (kWrite ? colour >> 24 : Mul8(colour >> 24, diffuse >> 24))
