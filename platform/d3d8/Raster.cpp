@@ -41,7 +41,8 @@ uint32_t PackColour(const float c[4])
 {
     auto byte = [](float v) {
         if (!(v > 0.0f)) return 0u; // also NaN
-        return static_cast<uint32_t>(std::floor(std::min(v, 255.0f) + 0.5f));
+        // Rounds to nearest: the value is positive here, so truncation is the floor (and needs no library call).
+        return static_cast<uint32_t>(std::min(v, 255.0f) + 0.5f);
     };
     return PackArgb(byte(c[3]), byte(c[0]), byte(c[1]), byte(c[2]));
 }
