@@ -160,6 +160,7 @@ inline void PrepareAffineStage(const SpanContext& ctx, int stage, AffineStage& o
     const TextureView& tex = ctx.setup->stages[stage].texture;
     const Plane& pu = ctx.attr[kAttrTex + 2 * stage];
     const Plane& pv = ctx.attr[kAttrTex + 2 * stage + 1];
+    const uint32_t* const previousLevel = firstRun ? nullptr : s.texels;
 
     if (ctx.plans[stage].footprintMatters) {
         // Derivatives in level-0 texels per pixel, d(A / q) = (dA - (A / q) dq) / q, averaged over the run's ends.
@@ -175,9 +176,13 @@ inline void PrepareAffineStage(const SpanContext& ctx, int stage, AffineStage& o
     }
 
     const double wl = s.width, hl = s.height;
-    s.u = ToFixed(u0 * wl);
-    s.v = ToFixed(v0 * hl);
+    // A run starts where the previous one ended: at the same level its start is that run's end point.
+    const bool sameLevel = s.texels == previousLevel;
+    s.u = sameLevel ? s.uEnd : ToFixed(u0 * wl);
+    s.v = sameLevel ? s.vEnd : ToFixed(v0 * hl);
     const int64_t ue = ToFixed(u1 * wl), ve = ToFixed(v1 * hl);
+    s.uEnd = ue;
+    s.vEnd = ve;
     s.du = shift >= 0 ? ShiftStepUp(s.u, ue, shift) : StepUp(s.u, ue, steps);
     s.dv = shift >= 0 ? ShiftStepUp(s.v, ve, shift) : StepUp(s.v, ve, steps);
     FindInside(s, steps);

@@ -38,6 +38,7 @@ struct Sampler {
     DWORD addressU, addressV;
     uint32_t border;
     int64_t u, v, du, dv;
+    int64_t uEnd, vEnd; // perspective runs: the coordinates at the run's end point
 };
 
 // An affine triangle samples each stage at one level of detail: its texture level and texel coordinate planes
