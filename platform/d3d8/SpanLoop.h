@@ -195,31 +195,32 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
     };
     if constexpr (kShade) evaluate(x0, invQ0, start);
 
+    // The lean runs: one textured stage times a flat colour, every choice fixed at compile time.
+    constexpr bool kLean = kShade && kOneStage && (C == CombineKind::ModulateTexAlpha || C == CombineKind::ModulateBoth);
+    constexpr bool kLinear = T == TexKind::Linear, kDepth = D == DepthKind::Any, kAlpha = A == AlphaKind::Any;
+    constexpr bool kWrite = O == OutputKind::Write, kBoth = C == CombineKind::ModulateBoth;
+    const bool white = ctx.diffuse == 0xFFFFFFFFu;
+    // Depth tested and written, within 0 to 1 over the span (the usual case).
+    const bool plainDepth = kDepth && depthTest && depthWrite && zInRange;
+
     // Runs for the wide loops, passed together once the span's runs are known: the wide loops set up their
     // constants once per call. They take filtered runs, and the depth-only runs that test the texture's alpha;
     // other point-sampled runs have quicker loops of their own below.
-    constexpr bool kLean = kShade && kOneStage && (C == CombineKind::ModulateTexAlpha || C == CombineKind::ModulateBoth);
-    constexpr bool kLinearRuns = T == TexKind::Linear, kDepthRuns = D == DepthKind::Any;
-    constexpr bool kWriteRuns = O == OutputKind::Write;
-    constexpr bool kBoth = C == CombineKind::ModulateBoth;
-    constexpr bool kDepthOnlyRuns = !kLinearRuns && !kWriteRuns && kDepthRuns && A == AlphaKind::Any;
-    const bool whiteRuns = ctx.diffuse == 0xFFFFFFFFu;
-    const bool wideSpan = kLean && (kLinearRuns || (kDepthOnlyRuns && alphaTest && (whiteRuns || !kBoth))) &&
-                          ctx.wide && !ctx.diffuseVarying && (opaqueTarget || !kWriteRuns) &&
-                          (!kDepthRuns || (depthTest && depthWrite && zInRange));
+    constexpr bool kDepthOnlyAlpha = !kLinear && !kWrite && kDepth && kAlpha;
+    const bool wideSpan = kLean && (kLinear || (kDepthOnlyAlpha && alphaTest && (white || !kBoth))) && ctx.wide &&
+                          !ctx.diffuseVarying && (opaqueTarget || !kWrite) && (!kDepth || plainDepth);
     [[maybe_unused]] WideRun wideRuns[kLean ? 16 : 1];
     size_t wideCount = 0;
     auto FlushWide = [&] {
         if (wideCount == 0) return;
-        const bool modulate = !whiteRuns && (kWriteRuns || kBoth);
-        const unsigned flags = (kDepthRuns ? kWideDepth : 0u) |
-                               (A == AlphaKind::Any && alphaTest ? kWideAlphaTest : 0u) |
-                               (kWriteRuns ? kWideWrite : 0u) | (modulate ? kWideModulate : 0u);
+        const bool modulate = !white && (kWrite || kBoth);
+        const unsigned flags = (kDepth ? kWideDepth : 0u) | (kAlpha && alphaTest ? kWideAlphaTest : 0u) |
+                               (kWrite ? kWideWrite : 0u) | (modulate ? kWideModulate : 0u);
         const WideSpanArgs span{dz,        kBoth ? ctx.diffuse : (ctx.diffuse | kAlphaMask),
                                 depthMask, ps.alphaMask,
                                 ps.alphaRef, colourRow,
                                 depthRow,  static_cast<int>(rt.width)};
-        if constexpr (kLinearRuns)
+        if constexpr (kLinear)
             WideSpan(flags, span, wideRuns, static_cast<int>(wideCount));
         else
             WideDepthOnlySpan(span, wideRuns, static_cast<int>(wideCount));
@@ -415,16 +416,11 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
             }
         };
         // Without shading no sampler was set up: only the general pixel loop's depth work remains.
-        if constexpr (kShade && kOneStage && (C == CombineKind::ModulateTexAlpha || C == CombineKind::ModulateBoth)) {
+        if constexpr (kLean) {
             if (!ctx.diffuseVarying) {
                 LeanRunArgs args{&s0,         z,            dz,          zInRange,  depthTest, depthWrite, depthMask,
                                  alphaPasses,
                                  ps.alphaMask, ps.alphaRef, ctx.diffuse, colourRow, depthRow, rt.format};
-                constexpr bool kLinear = T == TexKind::Linear;
-                constexpr bool kDepth = D == DepthKind::Any, kAlpha = A == AlphaKind::Any;
-                constexpr bool kWrite = O == OutputKind::Write;
-                const bool white = ctx.diffuse == 0xFFFFFFFFu;
-                const bool plainDepth = kDepth && depthTest && depthWrite && zInRange;
                 auto run = [&](auto inside, auto opaque, auto whiteTag) {
                     constexpr bool kInsideRun = decltype(inside)::value, kWhiteRun = decltype(whiteTag)::value;
                     constexpr bool kOpaqueRun = decltype(opaque)::value;
@@ -436,9 +432,9 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
                                                                                                                  xl);
                 };
                 int32_t wrapU = -1, wrapV = -1;
-                const bool wideRun = kLinearRuns ? WideAddressing(s0.inside, s0.addressU, s0.width, wrapU) &&
-                                                       WideAddressing(s0.inside, s0.addressV, s0.height, wrapV)
-                                                 : s0.inside && s0.alpha && s0.width < 32768 && s0.height < 32768;
+                const bool wideRun = kLinear ? WideAddressing(s0.inside, s0.addressU, s0.width, wrapU) &&
+                                                   WideAddressing(s0.inside, s0.addressV, s0.height, wrapV)
+                                             : s0.inside && s0.alpha && s0.width < 32768 && s0.height < 32768;
                 if (wideSpan && wideRun) {
                     // Kept for one call with the span's other runs.
                     if (wideCount == std::size(wideRuns)) FlushWide();
