@@ -161,6 +161,21 @@ QV_AVX2 void StoreDepth(uint16_t* row, int x, int rowEnd, __m256i values)
     for (int i = 0; x + i < rowEnd; ++i) row[x + i] = part[i];
 }
 
+// The lanes of the group `done` pixels into a run of `count` that lie in the run: all ones there.
+QV_AVX2 __m256i GroupLanes(int done, int count)
+{
+    return count - done >= 8 ? _mm256_set1_epi32(-1) : FirstLanes(count - done);
+}
+
+// The depth test of a group from x on: reads the group's depth values and takes the lanes that fail out of
+// `keep`; false when none is left.
+QV_AVX2 bool TestDepth(const WideSpanArgs& a, int x, __m256i depthMask, __m256i z16, __m256i& depth, __m256i& keep)
+{
+    depth = LoadDepth(a.depthRow, x, a.rowEnd);
+    keep = _mm256_and_si256(keep, Passes(depthMask, z16, depth));
+    return !_mm256_testz_si256(keep, keep);
+}
+
 // The bilinear runs of a span; the flags say whether depth is tested and written, whether the alpha test
 // decides, and whether the colour is written.
 template <bool kDepth, bool kAlphaTest, bool kWrite>
@@ -183,13 +198,11 @@ __attribute__((target("avx2"))) void Span(const WideSpanArgs& a, bool modulate, 
         Stepped z = StartSteps(r->z + kHalf, a.dz);
         for (int done = 0; done < r->count; done += 8, Advance(u), Advance(v), Advance(z)) {
             const int x = r->xs + done;
-            __m256i keep = r->count - done >= 8 ? _mm256_set1_epi32(-1) : FirstLanes(r->count - done);
-            __m256i z16, depth;
+            __m256i keep = GroupLanes(done, r->count);
+            const __m256i z16 = High32(z.lo, z.hi);
+            __m256i depth;
             if constexpr (kDepth) {
-                z16 = High32(z.lo, z.hi);
-                depth = LoadDepth(a.depthRow, x, a.rowEnd);
-                keep = _mm256_and_si256(keep, Passes(depthMask, z16, depth));
-                if (_mm256_testz_si256(keep, keep)) continue;
+                if (!TestDepth(a, x, depthMask, z16, depth, keep)) continue;
             }
             // Lanes left out read texel 0 (their coordinates may be anywhere).
             const __m256i tx = _mm256_and_si256(High32(u.lo, u.hi), keep);
@@ -276,11 +289,10 @@ __attribute__((target("avx2"))) void WideDepthOnlySpan(const WideSpanArgs& a, co
         Stepped z = StartSteps(r->z + kHalf, a.dz);
         for (int done = 0; done < r->count; done += 8, Advance(u), Advance(v), Advance(z)) {
             const int x = r->xs + done;
-            __m256i keep = r->count - done >= 8 ? _mm256_set1_epi32(-1) : FirstLanes(r->count - done);
+            __m256i keep = GroupLanes(done, r->count);
             const __m256i z16 = High32(z.lo, z.hi);
-            const __m256i depth = LoadDepth(a.depthRow, x, a.rowEnd);
-            keep = _mm256_and_si256(keep, Passes(depthMask, z16, depth));
-            if (_mm256_testz_si256(keep, keep)) continue;
+            __m256i depth;
+            if (!TestDepth(a, x, depthMask, z16, depth, keep)) continue;
             // Lanes left out read texel 0 (their coordinates may be anywhere).
             const __m256i tx = _mm256_and_si256(High32(u.lo, u.hi), keep);
             const __m256i ty = _mm256_and_si256(High32(v.lo, v.hi), keep);

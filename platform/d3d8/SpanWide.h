@@ -1,6 +1,7 @@
 #pragma once
-// Bilinear runs of a one-texture triangle eight pixels at a time, on processors with AVX2, all the runs of a
-// span in one call: texels are read, filtered, modulated, tested and written in vector registers. They compute exactly what LeanRun computes pixel by pixel
+// Runs of a one-texture triangle eight pixels at a time on processors with AVX2 (bilinear runs, and depth-only
+// runs that test the texture's alpha), all the runs of a span in one call: texels are read, filtered,
+// modulated, tested and written in vector registers. They compute exactly what LeanRun computes pixel by pixel
 // (the same fixed-point steps, the same 8-bit arithmetic), so a frame is the same whichever loop draws it.
 // Private to the rasterizer.
 #include <cstddef>
