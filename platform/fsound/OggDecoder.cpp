@@ -1,4 +1,9 @@
 // Ogg Vorbis images through libvorbisfile, read in place from memory with our own callbacks.
+//
+// The image is opened as a source that cannot seek. Opened seekable, the library walks every link of a
+// chained image up front, and when a later link's headers are broken it fails the open and loses what it had
+// parsed of the earlier links (tens of kilobytes for each such image). Opened this way it reads the links as
+// they come and ends the stream at a broken one; going back to the start opens the image again.
 #include <algorithm>
 #include <cstring>
 #include <vorbis/vorbisfile.h>
@@ -24,25 +29,12 @@ size_t ReadMemory(void* out, size_t size, size_t count, void* source)
     return items;
 }
 
-int SeekMemory(void* source, ogg_int64_t offset, int whence)
+// Opens the image from its first byte into file. On failure the library has already cleared file.
+bool OpenFromStart(MemoryReader& reader, OggVorbis_File& file)
 {
-    auto* reader = static_cast<MemoryReader*>(source);
-    ogg_int64_t base = 0;
-    if (whence == SEEK_CUR)
-        base = static_cast<ogg_int64_t>(reader->position);
-    else if (whence == SEEK_END)
-        base = static_cast<ogg_int64_t>(reader->size);
-    else if (whence != SEEK_SET)
-        return -1;
-    ogg_int64_t target = base + offset;
-    if (target < 0 || target > static_cast<ogg_int64_t>(reader->size)) return -1;
-    reader->position = static_cast<size_t>(target);
-    return 0;
-}
-
-long TellMemory(void* source)
-{
-    return static_cast<long>(static_cast<MemoryReader*>(source)->position);
+    reader.position = 0;
+    ov_callbacks callbacks{ReadMemory, nullptr, nullptr, nullptr};
+    return ov_open_callbacks(&reader, &file, nullptr, 0, callbacks) == 0;
 }
 
 // A run of holes this long means the image is damage, not a stream with a gap.
@@ -56,7 +48,10 @@ class OggDecoder final : public PcmDecoder {
         : PcmDecoder(rate, channels), mReader(std::move(reader)), mFile(std::move(file))
     {
     }
-    ~OggDecoder() override { ov_clear(mFile.get()); }
+    ~OggDecoder() override
+    {
+        if (mOpen) ov_clear(mFile.get());
+    }
     OggDecoder(const OggDecoder&) = delete;
     OggDecoder& operator=(const OggDecoder&) = delete;
 
@@ -65,7 +60,7 @@ class OggDecoder final : public PcmDecoder {
         const size_t frameBytes = static_cast<size_t>(Channels()) * sizeof(int16_t);
         size_t done = 0;
         int holes = 0;
-        while (done < frameCount && !mEnded) {
+        while (done < frameCount && mOpen && !mEnded) {
             int link = 0;
             size_t want = std::min<size_t>((frameCount - done) * frameBytes, 1 << 16);
             long got =
@@ -89,16 +84,19 @@ class OggDecoder final : public PcmDecoder {
         return done;
     }
 
+    // The image opened once with this layout, so it opens again with it.
     bool Rewind() override
     {
-        if (ov_pcm_seek(mFile.get(), 0) != 0 && ov_raw_seek(mFile.get(), 0) != 0) return false;
-        mEnded = false;
-        return true;
+        if (mOpen) ov_clear(mFile.get());
+        mOpen = OpenFromStart(*mReader, *mFile);
+        mEnded = !mOpen;
+        return mOpen;
     }
 
   private:
     std::unique_ptr<MemoryReader> mReader;
     std::unique_ptr<OggVorbis_File> mFile;
+    bool mOpen = true;
     bool mEnded = false;
 };
 
@@ -108,9 +106,8 @@ std::unique_ptr<PcmDecoder> OpenOggDecoder(const uint8_t* data, size_t size)
 {
     if (data == nullptr || size == 0) return nullptr;
     auto reader = std::make_unique<MemoryReader>(MemoryReader{data, size, 0});
-    ov_callbacks callbacks{ReadMemory, SeekMemory, nullptr, TellMemory};
     auto file = std::make_unique<OggVorbis_File>();
-    if (ov_open_callbacks(reader.get(), file.get(), nullptr, 0, callbacks) != 0) return nullptr;
+    if (!OpenFromStart(*reader, *file)) return nullptr;
     vorbis_info* info = ov_info(file.get(), -1);
     if (info == nullptr || (info->channels != 1 && info->channels != 2) || info->rate < kMinSourceRate ||
         info->rate > kMaxSourceRate) {

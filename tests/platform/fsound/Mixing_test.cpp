@@ -181,4 +181,26 @@ TEST_F(MixingTest, OggSampleDecodesWhole)
     EXPECT_EQ(Left(out, 4420), 0) << "and exactly as long";
 }
 
+TEST_F(MixingTest, ChainedOggSampleDecodesItsLinksUpToABrokenOne)
+{
+    // Two links of a tone, then a link whose headers are broken: the sample is the two links, nothing is lost
+    // of them and nothing leaks of the broken one.
+    const std::vector<int16_t> tone = Sine(4410, 441, 44100, 16000);
+    std::vector<char> image;
+    for (int serial : {7, 8, 9}) {
+        std::vector<char> link = OggVorbis(tone, 1, 44100, 0.4f, serial, serial == 9);
+        ASSERT_FALSE(link.empty());
+        image.insert(image.end(), link.begin(), link.end());
+    }
+    FSOUND_SAMPLE* sample = Load(image);
+    ASSERT_NE(sample, nullptr);
+    FSOUND_PlaySound(3, sample);
+    std::vector<int16_t> out = Mix(9000);
+    double error = 0;
+    for (size_t i = 0; i < 8820; ++i)
+        error = std::max(error, std::abs(Left(out, i) - 16000 * std::sin(2.0 * M_PI * 441.0 * (i % 4410) / 44100.0)));
+    EXPECT_LT(error, 1600) << "both links, one after the other";
+    EXPECT_EQ(Left(out, 8830), 0) << "and nothing after them";
+}
+
 } // namespace

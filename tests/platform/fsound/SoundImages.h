@@ -123,9 +123,10 @@ inline std::vector<int16_t> NoisyTone(size_t frames, int rate)
 }
 
 // Ogg Vorbis encoding of interleaved 16-bit values, as an encoder program writes it (headers on their own
-// pages, the last page marked).
+// pages, the last page marked). Images with different serial numbers chain when put one after another; a
+// damaged header has its identification packet's signature spoilt (the pages stay intact).
 inline std::vector<char> OggVorbis(const std::vector<int16_t>& values, int channels, int rate,
-                                   float quality = 0.4f)
+                                   float quality = 0.4f, int serial = 1, bool damagedHeader = false)
 {
     std::vector<char> out;
     vorbis_info info;
@@ -141,7 +142,7 @@ inline std::vector<char> OggVorbis(const std::vector<int16_t>& values, int chann
     vorbis_block block;
     vorbis_block_init(&dsp, &block);
     ogg_stream_state os;
-    ogg_stream_init(&os, 1);
+    ogg_stream_init(&os, serial);
 
     auto write = [&](bool flush) {
         ogg_page page;
@@ -153,6 +154,7 @@ inline std::vector<char> OggVorbis(const std::vector<int16_t>& values, int chann
 
     ogg_packet header, headerComment, headerCode;
     vorbis_analysis_headerout(&dsp, &comment, &header, &headerComment, &headerCode);
+    if (damagedHeader) header.packet[1] = 'x';
     ogg_stream_packetin(&os, &header);
     ogg_stream_packetin(&os, &headerComment);
     ogg_stream_packetin(&os, &headerCode);
