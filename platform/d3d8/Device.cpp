@@ -707,9 +707,10 @@ HRESULT Device::Draw(const DrawCall& call)
     // A lost device accepts drawing and does nothing with it.
     if (lost_) return D3D_OK;
     BuildPixelSetup(layout, pixelSetup_);
-    rasterizer_.Begin(pixelSetup_, MakeTarget(), CurrentControls().specialisedSpans);
+    rasterizer_.Begin(pixelSetup_, MakeTarget(), CurrentControls().specialisedSpans, CurrentControls().quads);
     const HRESULT hr = pipeline_.Draw(call, state_, rasterizer_);
     lastDrawPixels_ = rasterizer_.PixelsVisited();
+    lastDrawQuads_ = rasterizer_.QuadsFilled();
     return hr;
 }
 

@@ -110,6 +110,7 @@ public:
     UINT BackBufferHeight() const { return parameters_.BackBufferHeight; }
     uint64_t PresentCount() const { return presents_; }
     uint64_t LastDrawPixels() const { return lastDrawPixels_; }
+    uint64_t LastDrawQuads() const { return lastDrawQuads_; }
     const CursorImage& Cursor() const { return cursor_; }
     HWND PresentWindow() const;
 
@@ -146,6 +147,7 @@ private:
     uint64_t presents_ = 0;
     uint64_t lastPresentMicroseconds_ = 0;
     uint64_t lastDrawPixels_ = 0;
+    uint64_t lastDrawQuads_ = 0;
     CursorImage cursor_;
 
     VertexPipeline pipeline_;

@@ -426,6 +426,25 @@ void VertexPipeline::DrawTriangle(const ClipVertex& a, const ClipVertex& b, cons
     for (int i = 1; i + 1 < count; ++i) rasterizer.Triangle(poly[0].s, poly[i].s, poly[i + 1].s);
 }
 
+bool VertexPipeline::DrawTrianglePair(const ClipVertex* const first[3], const ClipVertex* const second[3],
+                                      Rasterizer& rasterizer)
+{
+    for (const ClipVertex* const* triangle : {first, second})
+        for (int i = 0; i < 3; ++i) {
+            const ClipVertex& v = *triangle[i];
+            if (transformed_) {
+                for (int p = 0; p < 4; ++p)
+                    if (!(ScreenPlaneDistance(p, v.s) >= 0.0f)) return false;
+            } else if (v.codes != 0) {
+                return false;
+            }
+        }
+    const ScreenVertex* a[3] = {&first[0]->s, &first[1]->s, &first[2]->s};
+    const ScreenVertex* b[3] = {&second[0]->s, &second[1]->s, &second[2]->s};
+    rasterizer.TrianglePair(a, b);
+    return true;
+}
+
 void VertexPipeline::DrawScreenTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
                                         Rasterizer& rasterizer)
 {
@@ -525,10 +544,15 @@ HRESULT VertexPipeline::Draw(const DrawCall& call, const DeviceState& state, Ras
     }
     case D3DPT_TRIANGLELIST:
         for (UINT i = 0; i + 2 < count; i += 3) {
-            const ClipVertex& a = vertex(i);
-            const ClipVertex& b = vertex(i + 1);
-            const ClipVertex& c = vertex(i + 2);
-            DrawTriangle(a, b, c, rasterizer);
+            const ClipVertex* first[3] = {&vertex(i), &vertex(i + 1), &vertex(i + 2)};
+            if (i + 5 < count) {
+                const ClipVertex* second[3] = {&vertex(i + 3), &vertex(i + 4), &vertex(i + 5)};
+                if (DrawTrianglePair(first, second, rasterizer)) {
+                    i += 3;
+                    continue;
+                }
+            }
+            DrawTriangle(*first[0], *first[1], *first[2], rasterizer);
         }
         break;
     case D3DPT_TRIANGLESTRIP:

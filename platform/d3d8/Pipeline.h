@@ -63,6 +63,10 @@ private:
     void Light(const uint8_t* data, const FvfLayout& layout, const float camera[3], ClipVertex& out) const;
     void Project(ClipVertex& v) const;
     void DrawTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, Rasterizer& rasterizer);
+    // Two consecutive triangles of a list that need no clipping go to the rasterizer together, which may fill
+    // them as one quadrilateral; false when they need clipping and must be drawn one by one.
+    bool DrawTrianglePair(const ClipVertex* const first[3], const ClipVertex* const second[3],
+                          Rasterizer& rasterizer);
     void DrawScreenTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
                             Rasterizer& rasterizer);
     void DrawPoint(const ClipVertex& v, float size, Rasterizer& rasterizer);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "d3d8/Formats.h"
@@ -121,9 +122,11 @@ uint32_t QuantizeForTarget(D3DFORMAT format, uint32_t argb)
     }
 }
 
-void Rasterizer::Begin(const PixelSetup& setup, const RenderTarget& target, bool specialised)
+void Rasterizer::Begin(const PixelSetup& setup, const RenderTarget& target, bool specialised, bool quads)
 {
     setup_ = &setup;
+    quads_ = quads;
+    quadsFilled_ = 0;
     target_ = target;
     pixels_ = 0;
     for (int i = 0; i < setup.stageCount; ++i) {
@@ -185,38 +188,152 @@ void Rasterizer::Begin(const PixelSetup& setup, const RenderTarget& target, bool
 
 // ---- triangles
 
+namespace {
+
+// A vertex the rasterizer can interpolate from: inside the coordinate limit, with a positive, finite rhw.
+bool Drawable(const ScreenVertex& p)
+{
+    // A reciprocal w that is not positive has no meaning for interpolation.
+    return std::fabs(p.x) < kCoordinateLimit && std::fabs(p.y) < kCoordinateLimit && p.rhw > 0.0f &&
+           std::isfinite(p.rhw);
+}
+
+// Twice the signed area of a snapped triangle; with y pointing down, positive is clockwise.
+int64_t SnappedArea(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c)
+{
+    const int64_t x0 = Snap(a.x), y0 = Snap(a.y), x1 = Snap(b.x), y1 = Snap(b.y), x2 = Snap(c.x), y2 = Snap(c.y);
+    return (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
+}
+
+bool Culled(DWORD cullMode, int64_t area)
+{
+    return (cullMode == D3DCULL_CW && area > 0) || (cullMode == D3DCULL_CCW && area < 0);
+}
+
+bool SameVertex(const ScreenVertex& a, const ScreenVertex& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool SameColours(const ScreenVertex& a, const ScreenVertex& b)
+{
+    return std::memcmp(a.diffuse, b.diffuse, sizeof a.diffuse) == 0 &&
+           std::memcmp(a.specular, b.specular, sizeof a.specular) == 0;
+}
+
+// Whether vertex d lies on the triangle's planes in every attribute its fill uses, closely enough that no pixel
+// of the second triangle would change by more than rounding: a quarter of a colour level, a quarter of a depth
+// unit, 1/256 texel (the filter's weight step). `first` is the triangle's first vertex, whose values the
+// attributes that do not vary over the triangle take.
+bool OnPlanes(const SpanContext& ctx, const ScreenVertex& d, const ScreenVertex& first)
+{
+    const PixelSetup& ps = *ctx.setup;
+    const double x = static_cast<double>(Snap(d.x)) / kSubpixel, y = static_cast<double>(Snap(d.y)) / kSubpixel;
+    // With perspective the planes hold attribute x rhw; `slack` is in attribute units.
+    const double w = d.rhw, scale = ctx.perspective ? w : 1.0;
+    auto near = [&](const Plane& p, double value, double slack) { return std::fabs(p.At(x, y) - value) <= slack * scale; };
+    if (ctx.perspective ? !near(ctx.q, w, 0x1p-18) : d.rhw != first.rhw) return false;
+    if (!near(ctx.z, d.z, 0x1p-18 / scale)) return false;
+    if (!ps.flatShading) {
+        for (int c = 0; c < 4; ++c) {
+            const bool on = ctx.diffuseVarying ? near(ctx.attr[kAttrDiffuse + c], d.diffuse[c] * scale, 0.25)
+                                               : d.diffuse[c] == first.diffuse[c];
+            if (!on) return false;
+        }
+        for (int c = 0; c < 3; ++c) {
+            const bool on = ctx.specularVarying ? near(ctx.attr[kAttrSpecular + c], d.specular[c] * scale, 0.25)
+                                                : d.specular[c] == first.specular[c];
+            if (!on) return false;
+        }
+    }
+    for (int s = 0; s < ps.stageCount; ++s) {
+        const StageSetup& st = ps.stages[s];
+        if (!st.textured) continue;
+        const double size[2] = {static_cast<double>(st.texture.width[0]), static_cast<double>(st.texture.height[0])};
+        for (int k = 0; k < 2; ++k)
+            if (!near(ctx.attr[kAttrTex + 2 * s + k], d.tex[s][k] * scale, 1.0 / 256 / size[k])) return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void Rasterizer::Triangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c)
 {
     const ScreenVertex* v[3] = {&a, &b, &c};
-    for (const ScreenVertex* p : v) {
-        if (!(std::fabs(p->x) < kCoordinateLimit && std::fabs(p->y) < kCoordinateLimit)) return;
-        // A reciprocal w that is not positive has no meaning for interpolation.
-        if (!(p->rhw > 0.0f) || !std::isfinite(p->rhw)) return;
-    }
-    const int64_t x0 = Snap(a.x), y0 = Snap(a.y), x1 = Snap(b.x), y1 = Snap(b.y), x2 = Snap(c.x), y2 = Snap(c.y);
-    const int64_t area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
-    if (area == 0) return;
-    // With y pointing down, a positive area is a clockwise triangle.
-    if (setup_->cullMode == D3DCULL_CW && area > 0) return;
-    if (setup_->cullMode == D3DCULL_CCW && area < 0) return;
+    if (!Drawable(a) || !Drawable(b) || !Drawable(c)) return;
+    const int64_t area = SnappedArea(a, b, c);
+    if (area == 0 || Culled(setup_->cullMode, area)) return;
     if (area < 0) std::swap(v[1], v[2]);
-    FillTriangle(v, 0);
+    Fill(v, 0, v, 3, nullptr);
 }
 
-void Rasterizer::FillTriangle(const ScreenVertex* v[3], int provoking)
+void Rasterizer::TrianglePair(const ScreenVertex* const first[3], const ScreenVertex* const second[3])
+{
+    auto oneByOne = [&] {
+        Triangle(*first[0], *first[1], *first[2]);
+        Triangle(*second[0], *second[1], *second[2]);
+    };
+    // The shared edge: first's edge from p to q is second's edge from q to p.
+    int edge = -1, across = -1;
+    for (int i = 0; i < 3 && quads_ && edge < 0; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (SameVertex(*second[j], *first[(i + 1) % 3]) && SameVertex(*second[(j + 1) % 3], *first[i])) {
+                edge = i;
+                across = j;
+                break;
+            }
+    if (edge < 0) return oneByOne();
+    const ScreenVertex& p = *first[edge];
+    const ScreenVertex& q = *first[(edge + 1) % 3];
+    const ScreenVertex* outline[4] = {&p, second[(across + 2) % 3], &q, first[(edge + 2) % 3]};
+    // Only without perspective: a perspective span is exact at the ends of its runs, and runs laid out over the
+    // whole polygon's row end elsewhere than the two triangles' would.
+    for (const ScreenVertex* v : outline)
+        if (!Drawable(*v) || v->rhw != p.rhw) return oneByOne();
+
+    // Both triangles turn the same way and the quadrilateral is strictly convex: every corner turns alike. The
+    // triangles are corners 0 1 2 and 2 3 0, so their areas are among the turns.
+    int64_t X[4], Y[4], turn[4];
+    for (int i = 0; i < 4; ++i) X[i] = Snap(outline[i]->x), Y[i] = Snap(outline[i]->y);
+    for (int i = 0; i < 4; ++i) {
+        const int j = (i + 1) % 4, k = (i + 2) % 4;
+        turn[i] = (X[j] - X[i]) * (Y[k] - Y[i]) - (X[k] - X[i]) * (Y[j] - Y[i]);
+    }
+    const bool clockwise = turn[0] > 0;
+    for (int i = 0; i < 4; ++i)
+        if (turn[i] == 0 || (turn[i] > 0) != clockwise) return oneByOne();
+    // With flat shading each triangle takes its first vertex's colours.
+    if (setup_->flatShading && !SameColours(*first[0], *second[0])) return oneByOne();
+    if (Culled(setup_->cullMode, turn[0])) return;
+
+    // The first triangle's vertices as Triangle orders them give the planes; the polygon goes clockwise. It
+    // covers exactly the pixels the two triangles cover, also where a shared corner lies on a pixel centre: the
+    // fill rule gives such a pixel to one of the triangles exactly when both outer edges there take it.
+    const ScreenVertex* planes[3] = {first[0], first[1], first[2]};
+    const ScreenVertex* fourth = outline[1];
+    if (!clockwise) {
+        std::swap(planes[1], planes[2]);
+        std::swap(outline[1], outline[3]);
+    }
+    if (Fill(planes, 0, outline, 4, fourth))
+        ++quadsFilled_;
+    else
+        oneByOne();
+}
+
+bool Rasterizer::Fill(const ScreenVertex* const v[3], int provoking, const ScreenVertex* const outline[],
+                      int corners, const ScreenVertex* onPlane)
 {
     const PixelSetup& ps = *setup_;
-    int64_t X[3], Y[3];
-    for (int i = 0; i < 3; ++i) {
-        X[i] = Snap(v[i]->x);
-        Y[i] = Snap(v[i]->y);
+    int64_t X[4], Y[4];
+    for (int i = 0; i < corners; ++i) {
+        X[i] = Snap(outline[i]->x);
+        Y[i] = Snap(outline[i]->y);
     }
 
     // Edge functions E(P) = A * Px + B * Py + C, positive inside; a pixel on an edge counts for top and left
     // edges only, which the bias expresses: covered when E >= bias.
-    int64_t A[3], B[3], C[3], bias[3];
-    for (int k = 0; k < 3; ++k) {
-        const int n = (k + 1) % 3;
+    int64_t A[4], B[4], C[4], bias[4];
+    for (int k = 0; k < corners; ++k) {
+        const int n = (k + 1) % corners;
         const int64_t dx = X[n] - X[k], dy = Y[n] - Y[k];
         A[k] = -dy;
         B[k] = dx;
@@ -226,24 +343,26 @@ void Rasterizer::FillTriangle(const ScreenVertex* v[3], int provoking)
     }
 
     const RenderTarget& rt = target_;
-    const int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
-    const int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
+    const int64_t minY = *std::min_element(Y, Y + corners), maxY = *std::max_element(Y, Y + corners);
+    const int64_t minX = *std::min_element(X, X + corners), maxX = *std::max_element(X, X + corners);
     const int rowFirst = static_cast<int>(std::max<int64_t>(CeilDiv(minY, kSubpixel), rt.clipTop));
     const int rowLast = static_cast<int>(std::min<int64_t>(FloorDiv(maxY, kSubpixel), rt.clipBottom - 1));
     const int colFirst = static_cast<int>(std::max<int64_t>(CeilDiv(minX, kSubpixel), rt.clipLeft));
     const int colLast = static_cast<int>(std::min<int64_t>(FloorDiv(maxX, kSubpixel), rt.clipRight - 1));
-    if (rowFirst > rowLast || colFirst > colLast) return;
+    if (rowFirst > rowLast || colFirst > colLast) return true;
 
-    // Attribute planes, from the snapped positions.
+    // Attribute planes, from the snapped positions of the plane triangle.
+    const int64_t PX[3] = {Snap(v[0]->x), Snap(v[1]->x), Snap(v[2]->x)};
+    const int64_t PY[3] = {Snap(v[0]->y), Snap(v[1]->y), Snap(v[2]->y)};
     SpanContext ctx;
     ctx.setup = setup_;
     ctx.target = &target_;
     ctx.plans = plans_;
     ctx.pixelCounter = &pixels_;
     ctx.wide = wide_;
-    const double fx0 = static_cast<double>(X[0]) / kSubpixel, fy0 = static_cast<double>(Y[0]) / kSubpixel;
-    const double dx1 = static_cast<double>(X[1] - X[0]) / kSubpixel, dy1 = static_cast<double>(Y[1] - Y[0]) / kSubpixel;
-    const double dx2 = static_cast<double>(X[2] - X[0]) / kSubpixel, dy2 = static_cast<double>(Y[2] - Y[0]) / kSubpixel;
+    const double fx0 = static_cast<double>(PX[0]) / kSubpixel, fy0 = static_cast<double>(PY[0]) / kSubpixel;
+    const double dx1 = static_cast<double>(PX[1] - PX[0]) / kSubpixel, dy1 = static_cast<double>(PY[1] - PY[0]) / kSubpixel;
+    const double dx2 = static_cast<double>(PX[2] - PX[0]) / kSubpixel, dy2 = static_cast<double>(PY[2] - PY[0]) / kSubpixel;
     const double area = dx1 * dy2 - dx2 * dy1;
     auto plane = [&](double f0, double f1, double f2) {
         return MakePlane(f0, f1, f2, fx0, fy0, dx1, dy1, dx2, dy2, area);
@@ -290,8 +409,11 @@ void Rasterizer::FillTriangle(const ScreenVertex* v[3], int provoking)
         if (!ps.stages[s].textured) continue;
         for (int k = 0; k < 2; ++k)
             ctx.attr[kAttrTex + 2 * s + k] = attributePlane(v[0]->tex[s][k], v[1]->tex[s][k], v[2]->tex[s][k]);
-        if (!ctx.perspective) PrepareAffineStage(ctx, s, ctx.affine[s]);
     }
+    if (onPlane && !OnPlanes(ctx, *onPlane, *v[0])) return false;
+    if (!ctx.perspective)
+        for (int s = 0; s < ps.stageCount; ++s)
+            if (ps.stages[s].textured) PrepareAffineStage(ctx, s, ctx.affine[s]);
 
     // Each edge bounds the covered pixels of a row on one side: a left edge (A > 0) from x >= ceil(N / a) with
     // N = bias - (B py + C), a right edge (A < 0) to x <= floor(M / a) with M = B py + C - bias, a = |A| * 256.
@@ -303,9 +425,9 @@ void Rasterizer::FillTriangle(const ScreenVertex* v[3], int provoking)
         int64_t a = 1, dq = 0, dr = 0;
         bool horizontalInside = true;
     };
-    EdgeWalk walks[3];
+    EdgeWalk walks[4];
     const int64_t py0 = int64_t{rowFirst} * kSubpixel;
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < corners; ++k) {
         EdgeWalk& w = walks[k];
         const int64_t K = B[k] * py0 + C[k];
         const int64_t step = B[k] * kSubpixel; // change of K per row
@@ -335,7 +457,7 @@ void Rasterizer::FillTriangle(const ScreenVertex* v[3], int provoking)
     for (int row = rowFirst; row <= rowLast; ++row) {
         int64_t left = colFirst, right = colLast;
         bool empty = false;
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < corners; ++k) {
             EdgeWalk& w = walks[k];
             if (w.kind == 1) {
                 left = std::max(left, w.q);
@@ -362,6 +484,7 @@ void Rasterizer::FillTriangle(const ScreenVertex* v[3], int provoking)
         if (empty || left > right) continue;
         span_(ctx, row, static_cast<int>(left), static_cast<int>(right));
     }
+    return true;
 }
 
 // ---- points

@@ -4,7 +4,7 @@
 // Conventions, as Direct3D has them: pixel centres lie on integer coordinates; a pixel is covered when its centre
 // is inside the triangle, or on a top or left edge. Vertex positions are snapped to 1/256 pixel first, so that
 // coverage is decided exactly in integers. Colours and texture coordinates are interpolated perspective-correctly
-// (through rhw), exactly at the ends of runs of at most 16 pixels and linearly inside them; depth is interpolated
+// (through rhw), exactly at the ends of runs of at most 64 pixels and linearly inside them; depth is interpolated
 // linearly in screen space and stored in 16 bits.
 #include <cstddef>
 #include <cstdint>
@@ -110,24 +110,38 @@ using SpanFunction = void (*)(const SpanContext&, int y, int x0, int x1);
 class Rasterizer {
 public:
     // Chooses the span loop for these states; `specialised` false forces the general loop (tests compare both).
-    void Begin(const PixelSetup& setup, const RenderTarget& target, bool specialised);
+    // `quads` lets TrianglePair fill pairs as one polygon.
+    void Begin(const PixelSetup& setup, const RenderTarget& target, bool specialised, bool quads);
     // Culls by the current cull mode, then fills the triangle.
     void Triangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c);
+    // Two consecutive triangles of a list. When they share an edge, make a convex quadrilateral and lie on the
+    // first one's plane in every attribute they are drawn with, they are filled as one polygon with the first
+    // one's planes: the same pixels, but one set-up and one span per row instead of two. Otherwise each is drawn
+    // as Triangle draws it.
+    void TrianglePair(const ScreenVertex* const first[3], const ScreenVertex* const second[3]);
     // A square point of the given size in pixels, centred on the vertex, in the vertex's colour.
     void Point(const ScreenVertex& v, float size);
 
     // How many pixels passed through span loops since Begin (for the benchmark's figures).
     uint64_t PixelsVisited() const { return pixels_; }
+    // How many triangle pairs were filled as one quadrilateral since Begin.
+    uint64_t QuadsFilled() const { return quadsFilled_; }
 
 private:
-    void FillTriangle(const ScreenVertex* v[3], int provoking);
+    // Fills the convex polygon `outline` (3 or 4 vertices, clockwise on the screen) with the attribute planes of
+    // the clockwise triangle `planes`. With `onPlane`, first makes sure that vertex lies on those planes closely
+    // enough to change no pixel by more than rounding, and fills nothing and answers false when it does not.
+    bool Fill(const ScreenVertex* const planes[3], int provoking, const ScreenVertex* const outline[], int corners,
+              const ScreenVertex* onPlane);
 
     const PixelSetup* setup_ = nullptr;
     StagePlan plans_[kMaxStages] = {};
     RenderTarget target_;
     SpanFunction span_ = nullptr;
     bool wide_ = false;
+    bool quads_ = false;
     uint64_t pixels_ = 0;
+    uint64_t quadsFilled_ = 0;
 };
 
 } // namespace platform::d3d

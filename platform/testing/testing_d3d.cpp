@@ -19,6 +19,7 @@ void FailCreateDevice(bool fail) { d3d::CurrentControls().failCreateDevice = fai
 void SetDisplayRefreshRate(UINT hz) { d3d::CurrentControls().refreshRate = hz; }
 void UseSpecialisedSpans(bool use) { d3d::CurrentControls().specialisedSpans = use; }
 void UseWideSpans(bool use) { d3d::CurrentControls().wideSpans = use; }
+void UseQuads(bool use) { d3d::CurrentControls().quads = use; }
 bool WideSpansPresent()
 {
     const bool saved = d3d::CurrentControls().wideSpans;
@@ -66,6 +67,12 @@ uint64_t LastDrawPixels(IDirect3DDevice8* device)
 {
     const d3d::Device* d = AsDevice(device);
     return d ? d->LastDrawPixels() : 0;
+}
+
+uint64_t LastDrawQuads(IDirect3DDevice8* device)
+{
+    const d3d::Device* d = AsDevice(device);
+    return d ? d->LastDrawQuads() : 0;
 }
 
 bool ReadD3DCursor(IDirect3DDevice8* device, D3DCursor& cursor)

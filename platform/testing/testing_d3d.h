@@ -9,7 +9,7 @@
 namespace platform::testing {
 
 // Back to the defaults: 2048-pixel textures, both presentation intervals, no failures, the real refresh rate,
-// specialised span loops, wide runs where the processor has them.
+// specialised span loops, wide runs where the processor has them, quadrilaterals.
 void ResetD3D();
 void SetMaxTextureSize(DWORD size);
 // The presentation intervals GetDeviceCaps reports (D3DPRESENT_INTERVAL_ONE | D3DPRESENT_INTERVAL_IMMEDIATE
@@ -27,6 +27,10 @@ void UseSpecialisedSpans(bool use);
 // processor has them at all.
 void UseWideSpans(bool use);
 bool WideSpansPresent();
+// Two triangles of a list that share an edge, make a convex quadrilateral and lie on one plane in every
+// attribute are filled as one polygon (true, the default) or one by one (false). The pixels covered are the
+// same; the colours inside the second triangle may differ by rounding.
+void UseQuads(bool use);
 
 // Device loss: a lost device answers D3DERR_DEVICELOST; once restored it answers D3DERR_DEVICENOTRESET until
 // the program resets it.
@@ -40,6 +44,8 @@ bool ReadFrontBuffer(IDirect3DDevice8* device, std::vector<uint32_t>& pixels, UI
 uint64_t PresentCount(IDirect3DDevice8* device);
 // Pixels the last draw call's span loops went through (covered pixels, before any test).
 uint64_t LastDrawPixels(IDirect3DDevice8* device);
+// Triangle pairs the last draw call filled as one quadrilateral (see UseQuads).
+uint64_t LastDrawQuads(IDirect3DDevice8* device);
 
 struct D3DCursor {
     std::vector<uint32_t> pixels; // 0xAARRGGBB

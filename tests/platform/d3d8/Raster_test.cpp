@@ -364,3 +364,106 @@ TEST(RasterTargets, SixteenBitTargetsKeepFiveAndSixBitsPerChannel)
     // 0x12 -> 2 of 31 -> 0x10; 0x34 -> 13 of 63 -> 0x34; 0x56 -> 10 of 31 -> 0x52.
     EXPECT_EQ(p, 0xFF103452u);
 }
+
+namespace {
+
+// A list of two triangles drawn once as a quadrilateral where the rasterizer may (the default) and once
+// triangle by triangle; the frames and the number of pairs filled as one.
+struct PairFrames {
+    std::vector<uint32_t> quads, triangles;
+    uint64_t filled = 0;
+};
+
+PairFrames DrawPairBothWays(Device& device, const std::vector<TLVertex>& list, const std::function<void()>& states)
+{
+    PairFrames out;
+    for (bool quads : {true, false}) {
+        platform::testing::UseQuads(quads);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+        states();
+        device.DrawTL(D3DPT_TRIANGLELIST, list, static_cast<UINT>(list.size() / 3));
+        if (quads) out.filled = platform::testing::LastDrawQuads(device.get());
+        (quads ? out.quads : out.triangles) = device.Frame();
+    }
+    platform::testing::UseQuads(true);
+    return out;
+}
+
+} // namespace
+
+TEST(RasterQuads, PairsCoverExactlyWhatTheirTwoTrianglesCover)
+{
+    // Random quadrilaterals with corners on a quarter-pixel grid (so that many corners and edges lie on pixel
+    // centres), in both windings, under every cull mode, listed in the two ways a quad is split. Additive
+    // blending shows a pixel covered twice. Convex ones are filled as one polygon, the others one by one; the
+    // frames must be the same either way.
+    Device device(20, 20);
+    ASSERT_TRUE(device);
+    uint32_t seed = 20261212;
+    auto next = [&](int range) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<uint32_t>(range));
+    };
+    const DWORD culls[] = {D3DCULL_NONE, D3DCULL_CW, D3DCULL_CCW};
+    uint64_t filled = 0;
+    for (int n = 0; n < 600; ++n) {
+        TLVertex c[4];
+        for (TLVertex& v : c) v = V(next(80) / 4.0f - 0.5f, next(80) / 4.0f - 0.5f, 0xFF505050);
+        const std::vector<TLVertex> list = n % 2 == 0 ? std::vector<TLVertex>{c[0], c[2], c[3], c[0], c[1], c[2]}
+                                                      : std::vector<TLVertex>{c[0], c[1], c[2], c[0], c[2], c[3]};
+        const DWORD cull = culls[n % 3];
+        const PairFrames frames = DrawPairBothWays(device, list, [&] {
+            device.FlatStates();
+            device->SetRenderState(D3DRS_CULLMODE, cull);
+            device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+            device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+            device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+            device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+            device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+        });
+        filled += frames.filled;
+        ASSERT_TRUE(frames.quads == frames.triangles) << "case " << n;
+    }
+    EXPECT_GT(filled, 60u) << "convex pairs are filled as one";
+}
+
+TEST(RasterQuads, OnlyPairsOnOnePlaneAreFilledAsOne)
+{
+    Device device(24, 24);
+    ASSERT_TRUE(device);
+    IDirect3DTexture8* texture = MakeTexture(device.get(), 8, 8, D3DFMT_X8R8G8B8, [](UINT, UINT x, UINT y) {
+        return 0xFF000000u | (x * 31) << 16 | (y * 29) << 8 | ((x ^ y) * 17);
+    });
+    ASSERT_NE(texture, nullptr);
+    auto sprite = [](DWORD fourth, float rhw) {
+        std::vector<TLVertex> q = Quad(2.25f, 3.5f, 21.5f, 20.75f, 0xFFFFFFFF);
+        q[5].colour = fourth;
+        for (TLVertex& v : q) v.rhw = v.x > 10 ? rhw : 1.0f;
+        return q;
+    };
+    struct Case {
+        const char* name;
+        std::vector<TLVertex> list;
+        uint64_t filled;
+    };
+    const Case cases[] = {
+        {"textured sprite", sprite(0xFFFFFFFF, 1.0f), 1},
+        {"another colour at the fourth corner", sprite(0xFF2040FF, 1.0f), 0},
+        {"perspective", sprite(0xFFFFFFFF, 0.5f), 0},
+    };
+    for (const Case& c : cases) {
+        const PairFrames frames = DrawPairBothWays(device, c.list, [&] {
+            device.FlatStates();
+            device->SetTexture(0, texture);
+            device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+            device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+            device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+            device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
+        });
+        EXPECT_EQ(frames.filled, c.filled) << c.name;
+        EXPECT_TRUE(frames.quads == frames.triangles) << c.name;
+        EXPECT_GT(CountIf(frames.quads, [](uint32_t p) { return p != kBlack; }), 300) << c.name;
+    }
+    device->SetTexture(0, nullptr);
+    texture->Release();
+}
