@@ -262,7 +262,7 @@ void Rasterizer::Triangle(const ScreenVertex& a, const ScreenVertex& b, const Sc
     const int64_t area = SnappedArea(a, b, c);
     if (area == 0 || Culled(setup_->cullMode, area)) return;
     if (area < 0) std::swap(v[1], v[2]);
-    Fill(v, 0, v, 3, nullptr);
+    Fill<3>(v, 0, v, nullptr);
 }
 
 void Rasterizer::TrianglePair(const ScreenVertex* const first[3], const ScreenVertex* const second[3])
@@ -313,15 +313,17 @@ void Rasterizer::TrianglePair(const ScreenVertex* const first[3], const ScreenVe
         std::swap(planes[1], planes[2]);
         std::swap(outline[1], outline[3]);
     }
-    if (Fill(planes, 0, outline, 4, fourth))
+    if (Fill<4>(planes, 0, outline, fourth))
         ++quadsFilled_;
     else
         oneByOne();
 }
 
-bool Rasterizer::Fill(const ScreenVertex* const v[3], int provoking, const ScreenVertex* const outline[],
-                      int corners, const ScreenVertex* onPlane)
+template <int kCorners>
+bool Rasterizer::Fill(const ScreenVertex* const v[3], int provoking, const ScreenVertex* const outline[kCorners],
+                      const ScreenVertex* onPlane)
 {
+    constexpr int corners = kCorners;
     const PixelSetup& ps = *setup_;
     int64_t X[4], Y[4];
     for (int i = 0; i < corners; ++i) {

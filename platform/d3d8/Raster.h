@@ -128,10 +128,11 @@ public:
     uint64_t QuadsFilled() const { return quadsFilled_; }
 
 private:
-    // Fills the convex polygon `outline` (3 or 4 vertices, clockwise on the screen) with the attribute planes of
+    // Fills the convex polygon `outline` (kCorners of 3 or 4, clockwise on the screen) with the attribute planes of
     // the clockwise triangle `planes`. With `onPlane`, first makes sure that vertex lies on those planes closely
     // enough to change no pixel by more than rounding, and fills nothing and answers false when it does not.
-    bool Fill(const ScreenVertex* const planes[3], int provoking, const ScreenVertex* const outline[], int corners,
+    template <int kCorners>
+    bool Fill(const ScreenVertex* const planes[3], int provoking, const ScreenVertex* const outline[kCorners],
               const ScreenVertex* onPlane);
 
     const PixelSetup* setup_ = nullptr;
