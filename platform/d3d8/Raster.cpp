@@ -284,10 +284,8 @@ void Rasterizer::TrianglePair(const ScreenVertex* const first[3], const ScreenVe
     const ScreenVertex& p = *first[edge];
     const ScreenVertex& q = *first[(edge + 1) % 3];
     const ScreenVertex* outline[4] = {&p, second[(across + 2) % 3], &q, first[(edge + 2) % 3]};
-    // Only without perspective: a perspective span is exact at the ends of its runs, and runs laid out over the
-    // whole polygon's row end elsewhere than the two triangles' would.
     for (const ScreenVertex* v : outline)
-        if (!Drawable(*v) || v->rhw != p.rhw) return oneByOne();
+        if (!Drawable(*v)) return oneByOne();
 
     // Both triangles turn the same way and the quadrilateral is strictly convex: every corner turns alike. The
     // triangles are corners 0 1 2 and 2 3 0, so their areas are among the turns.

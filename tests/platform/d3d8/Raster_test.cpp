@@ -446,10 +446,21 @@ TEST(RasterQuads, OnlyPairsOnOnePlaneAreFilledAsOne)
         std::vector<TLVertex> list;
         uint64_t filled;
     };
+    // A rectangle turned about its left edge and projected: its corners lie on one plane in every attribute.
+    auto flap = [] {
+        auto corner = [](float u, float v) {
+            const float x = 2 + 18 * u * std::cos(0.8f), y = 2 + 20 * v, z = 18 * u * std::sin(0.8f);
+            const float k = 40 / (z + 40);
+            return TLVertex{12 + k * (x - 12), 12 + k * (y - 12), 0, k, 0xFFFFFFFF, u, v};
+        };
+        const TLVertex a = corner(0, 0), b = corner(1, 0), c = corner(1, 1), d = corner(0, 1);
+        return std::vector<TLVertex>{a, c, d, a, b, c};
+    };
     const Case cases[] = {
         {"textured sprite", sprite(0xFFFFFFFF, 1.0f), 1},
         {"another colour at the fourth corner", sprite(0xFF2040FF, 1.0f), 0},
-        {"perspective", sprite(0xFFFFFFFF, 0.5f), 0},
+        {"rhw that puts the fourth corner off the plane", sprite(0xFFFFFFFF, 0.5f), 0},
+        {"projected flap", flap(), 1},
     };
     for (const Case& c : cases) {
         const PairFrames frames = DrawPairBothWays(device, c.list, [&] {
@@ -461,8 +472,21 @@ TEST(RasterQuads, OnlyPairsOnOnePlaneAreFilledAsOne)
             device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_GOURAUD);
         });
         EXPECT_EQ(frames.filled, c.filled) << c.name;
-        EXPECT_TRUE(frames.quads == frames.triangles) << c.name;
-        EXPECT_GT(CountIf(frames.quads, [](uint32_t p) { return p != kBlack; }), 300) << c.name;
+        EXPECT_GT(CountIf(frames.quads, [](uint32_t p) { return p != kBlack; }), 200) << c.name;
+        if (frames.filled == 0 || c.list[0].rhw == c.list[1].rhw) {
+            EXPECT_TRUE(frames.quads == frames.triangles) << c.name;
+            continue;
+        }
+        // With perspective, spans are exact at the ends of their runs, which lie elsewhere on a polygon's rows
+        // than on a triangle's: texels may differ where the runs' linear steps round differently.
+        int far = 0;
+        for (size_t i = 0; i < frames.quads.size(); ++i)
+            for (int s = 0; s < 24; s += 8)
+                if (std::abs(static_cast<int>((frames.quads[i] >> s) & 0xFF) - static_cast<int>((frames.triangles[i] >> s) & 0xFF)) > 8) {
+                    ++far;
+                    break;
+                }
+        EXPECT_LE(far, 12) << c.name;
     }
     device->SetTexture(0, nullptr);
     texture->Release();
