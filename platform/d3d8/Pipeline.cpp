@@ -73,7 +73,7 @@ float Clamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 
 // Distances to the clip planes of clip space (inside when not negative).
 constexpr int kClipPlanes = 7;
-float PlaneDistance(int plane, float x, float y, float z, float w)
+[[gnu::always_inline]] inline float PlaneDistance(int plane, float x, float y, float z, float w)
 {
     switch (plane) {
     case 0:
@@ -336,7 +336,7 @@ void VertexPipeline::Light(const uint8_t* data, const FvfLayout& layout, const f
         if (normalize_) Normalize3(normal);
     }
     float toViewer[3] = {0.0f, 0.0f, 1.0f};
-    if (localViewer_) {
+    if (specular_ && localViewer_) {
         toViewer[0] = -camera[0], toViewer[1] = -camera[1], toViewer[2] = -camera[2];
         Normalize3(toViewer);
     }
@@ -522,7 +522,7 @@ HRESULT VertexPipeline::Draw(const DrawCall& call, const DeviceState& state, Ras
             v.codes = 0;
             if (!transformed_) {
                 for (int p = 0; p < kClipPlanes; ++p)
-                    if (PlaneDistance(p, v.x, v.y, v.z, v.w) < 0.0f) v.codes |= 1u << p;
+                    v.codes |= static_cast<unsigned>(PlaneDistance(p, v.x, v.y, v.z, v.w) < 0.0f) << p;
                 if (v.codes == 0) Project(v);
             }
             done_[index] = 1;

@@ -210,7 +210,11 @@ bool Culled(DWORD cullMode, int64_t area)
     return (cullMode == D3DCULL_CW && area > 0) || (cullMode == D3DCULL_CCW && area < 0);
 }
 
-bool SameVertex(const ScreenVertex& a, const ScreenVertex& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+// Indexed lists name a shared vertex by its index, so it is most often the very same vertex.
+bool SameVertex(const ScreenVertex& a, const ScreenVertex& b)
+{
+    return &a == &b || (a.x == b.x && a.y == b.y && std::memcmp(&a, &b, sizeof a) == 0);
+}
 
 bool SameColours(const ScreenVertex& a, const ScreenVertex& b)
 {
