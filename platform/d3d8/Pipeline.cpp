@@ -138,6 +138,14 @@ float ScreenPlaneDistance(int plane, const ScreenVertex& v)
     }
 }
 
+// A pre-transformed vertex inside the screen guard band (false for NaN positions): its triangles need no clipping.
+bool InsideScreenGuard(const ScreenVertex& v)
+{
+    for (int p = 0; p < 4; ++p)
+        if (!(ScreenPlaneDistance(p, v) >= 0.0f)) return false;
+    return true;
+}
+
 } // namespace
 
 FvfLayout DescribeFvf(DWORD fvf)
@@ -432,12 +440,7 @@ bool VertexPipeline::DrawTrianglePair(const ClipVertex* const first[3], const Cl
     for (const ClipVertex* const* triangle : {first, second})
         for (int i = 0; i < 3; ++i) {
             const ClipVertex& v = *triangle[i];
-            if (transformed_) {
-                for (int p = 0; p < 4; ++p)
-                    if (!(ScreenPlaneDistance(p, v.s) >= 0.0f)) return false;
-            } else if (v.codes != 0) {
-                return false;
-            }
+            if (transformed_ ? !InsideScreenGuard(v.s) : v.codes != 0) return false;
         }
     const ScreenVertex* a[3] = {&first[0]->s, &first[1]->s, &first[2]->s};
     const ScreenVertex* b[3] = {&second[0]->s, &second[1]->s, &second[2]->s};
@@ -448,12 +451,7 @@ bool VertexPipeline::DrawTrianglePair(const ClipVertex* const first[3], const Cl
 void VertexPipeline::DrawScreenTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
                                         Rasterizer& rasterizer)
 {
-    const ScreenVertex* in[3] = {&a, &b, &c};
-    bool inside = true;
-    for (const ScreenVertex* v : in)
-        for (int p = 0; p < 4; ++p)
-            if (!(ScreenPlaneDistance(p, *v) >= 0.0f)) inside = false;
-    if (inside) {
+    if (InsideScreenGuard(a) && InsideScreenGuard(b) && InsideScreenGuard(c)) {
         rasterizer.Triangle(a, b, c);
         return;
     }

@@ -198,11 +198,15 @@ bool Drawable(const ScreenVertex& p)
            std::isfinite(p.rhw);
 }
 
-// Twice the signed area of a snapped triangle; with y pointing down, positive is clockwise.
+// Twice the signed area of a triangle of snapped positions; with y pointing down, positive is clockwise.
+int64_t Area2(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t x2, int64_t y2)
+{
+    return (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
+}
+
 int64_t SnappedArea(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c)
 {
-    const int64_t x0 = Snap(a.x), y0 = Snap(a.y), x1 = Snap(b.x), y1 = Snap(b.y), x2 = Snap(c.x), y2 = Snap(c.y);
-    return (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
+    return Area2(Snap(a.x), Snap(a.y), Snap(b.x), Snap(b.y), Snap(c.x), Snap(c.y));
 }
 
 bool Culled(DWORD cullMode, int64_t area)
@@ -222,8 +226,8 @@ bool SameColours(const ScreenVertex& a, const ScreenVertex& b)
            std::memcmp(a.specular, b.specular, sizeof a.specular) == 0;
 }
 
-// Whether vertex d lies on the triangle's planes in every attribute its fill uses, closely enough that no pixel
-// of the second triangle would change by more than rounding: a quarter of a colour level, a quarter of a depth
+// Whether vertex d lies on the triangle's planes in every attribute its fill uses, closely enough that the planes
+// move no value of the second triangle by more than rounding: a quarter of a colour level, a quarter of a depth
 // unit, 1/256 texel (the filter's weight step). `first` is the triangle's first vertex, whose values the
 // attributes that do not vary over the triangle take.
 bool OnPlanes(const SpanContext& ctx, const ScreenVertex& d, const ScreenVertex& first)
@@ -297,7 +301,7 @@ void Rasterizer::TrianglePair(const ScreenVertex* const first[3], const ScreenVe
     for (int i = 0; i < 4; ++i) X[i] = Snap(outline[i]->x), Y[i] = Snap(outline[i]->y);
     for (int i = 0; i < 4; ++i) {
         const int j = (i + 1) % 4, k = (i + 2) % 4;
-        turn[i] = (X[j] - X[i]) * (Y[k] - Y[i]) - (X[k] - X[i]) * (Y[j] - Y[i]);
+        turn[i] = Area2(X[i], Y[i], X[j], Y[j], X[k], Y[k]);
     }
     const bool clockwise = turn[0] > 0;
     for (int i = 0; i < 4; ++i)
@@ -355,9 +359,10 @@ bool Rasterizer::Fill(const ScreenVertex* const v[3], int provoking, const Scree
     const int colLast = static_cast<int>(std::min<int64_t>(FloorDiv(maxX, kSubpixel), rt.clipRight - 1));
     if (rowFirst > rowLast || colFirst > colLast) return true;
 
-    // Attribute planes, from the snapped positions of the plane triangle.
-    const int64_t PX[3] = {Snap(v[0]->x), Snap(v[1]->x), Snap(v[2]->x)};
-    const int64_t PY[3] = {Snap(v[0]->y), Snap(v[1]->y), Snap(v[2]->y)};
+    // Attribute planes, from the snapped positions of the plane triangle (a triangle's own outline).
+    int64_t PX[3] = {X[0], X[1], X[2]}, PY[3] = {Y[0], Y[1], Y[2]};
+    if (outline != v)
+        for (int i = 0; i < 3; ++i) PX[i] = Snap(v[i]->x), PY[i] = Snap(v[i]->y);
     SpanContext ctx;
     ctx.setup = setup_;
     ctx.target = &target_;

@@ -116,8 +116,10 @@ public:
     void Triangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c);
     // Two consecutive triangles of a list. When they share an edge, make a convex quadrilateral and lie on the
     // first one's plane in every attribute they are drawn with, they are filled as one polygon with the first
-    // one's planes: the same pixels, but one set-up and one span per row instead of two. Otherwise each is drawn
-    // as Triangle draws it.
+    // one's planes: the same pixels covered, but one set-up and one span per row instead of two. Without
+    // perspective the colours are the same too; with it, the runs of a row end elsewhere than the triangles'
+    // would, so texels along run ends may differ within the runs' rounding. Otherwise each triangle is drawn as
+    // Triangle draws it.
     void TrianglePair(const ScreenVertex* const first[3], const ScreenVertex* const second[3]);
     // A square point of the given size in pixels, centred on the vertex, in the vertex's colour.
     void Point(const ScreenVertex& v, float size);

@@ -29,7 +29,8 @@ void UseWideSpans(bool use);
 bool WideSpansPresent();
 // Two triangles of a list that share an edge, make a convex quadrilateral and lie on one plane in every
 // attribute are filled as one polygon (true, the default) or one by one (false). The pixels covered are the
-// same; the colours inside the second triangle may differ by rounding.
+// same, and so are their colours without perspective; with perspective, texels along the ends of the
+// perspective runs may differ within the runs' rounding.
 void UseQuads(bool use);
 
 // Device loss: a lost device answers D3DERR_DEVICELOST; once restored it answers D3DERR_DEVICENOTRESET until
