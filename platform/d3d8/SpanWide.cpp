@@ -1,311 +1,50 @@
 #include "d3d8/SpanWide.h"
 
-#include <type_traits>
-
 #include "d3d8/Controls.h"
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define QV_WIDE_SPANS 1
-#include <immintrin.h>
-#endif
 
 namespace platform::d3d {
 
-#if defined(QV_WIDE_SPANS)
+#if defined(QV_WIDE_SPANS_BUILT)
+
 namespace {
 
-// Only these functions use AVX2; the rest of the library runs on any x86-64 processor.
-#define QV_AVX2 __attribute__((target("avx2"), always_inline)) inline
-
-constexpr int64_t kHalf = int64_t{1} << 31;
-
-// Eight 32.32 values stepping by `step` from `first`, as two registers of four 64-bit lanes.
-struct Stepped {
-    __m256i lo, hi, step8;
+struct Processor {
+    bool avx2 = false, avx512 = false;
 };
 
-QV_AVX2 Stepped StartSteps(int64_t first, int64_t step)
+const Processor& ThisProcessor()
 {
-    // Unsigned arithmetic: the same bits as the per-pixel additions, without signed overflow.
-    const uint64_t f = static_cast<uint64_t>(first), s = static_cast<uint64_t>(step);
-    auto at = [&](uint64_t k) { return static_cast<long long>(f + k * s); };
-    return {_mm256_setr_epi64x(at(0), at(1), at(2), at(3)), _mm256_setr_epi64x(at(4), at(5), at(6), at(7)),
-            _mm256_set1_epi64x(static_cast<long long>(8 * s))};
-}
-
-QV_AVX2 void Advance(Stepped& s)
-{
-    s.lo = _mm256_add_epi64(s.lo, s.step8);
-    s.hi = _mm256_add_epi64(s.hi, s.step8);
-}
-
-// The integer parts (high halves) of eight 32.32 values, in pixel order.
-QV_AVX2 __m256i High32(__m256i lo, __m256i hi)
-{
-    const __m256i odd = _mm256_setr_epi32(1, 3, 5, 7, 1, 3, 5, 7);
-    return _mm256_blend_epi32(_mm256_permutevar8x32_epi32(lo, odd), _mm256_permutevar8x32_epi32(hi, odd), 0xF0);
-}
-
-QV_AVX2 __m256i Low32(__m256i lo, __m256i hi)
-{
-    const __m256i even = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
-    return _mm256_blend_epi32(_mm256_permutevar8x32_epi32(lo, even), _mm256_permutevar8x32_epi32(hi, even), 0xF0);
-}
-
-// LerpArgb of eight texel pairs: f (0 to 255) repeated in both 16-bit halves of each lane.
-QV_AVX2 __m256i Lerp(__m256i a, __m256i b, __m256i f16)
-{
-    const __m256i low = _mm256_set1_epi32(0x00FF00FF);
-    const __m256i g16 = _mm256_sub_epi16(_mm256_set1_epi16(256), f16);
-    const __m256i rb = _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(a, low), g16), _mm256_mullo_epi16(_mm256_and_si256(b, low), f16)),
-        8);
-    const __m256i ag = _mm256_andnot_si256(
-        low, _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(a, 8), g16), _mm256_mullo_epi16(_mm256_srli_epi16(b, 8), f16)));
-    return _mm256_or_si256(rb, ag);
-}
-
-// Mul8 of two 16-bit lanes of 0 to 255 each.
-QV_AVX2 __m256i Mul8Lanes(__m256i a, __m256i b)
-{
-    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(a, b), _mm256_set1_epi16(128));
-    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
-}
-
-// Modulate of eight colours by one.
-QV_AVX2 __m256i ModulateBy(__m256i c, __m256i m)
-{
-    const __m256i low = _mm256_set1_epi32(0x00FF00FF);
-    const __m256i rb = Mul8Lanes(_mm256_and_si256(c, low), _mm256_and_si256(m, low));
-    const __m256i ag = Mul8Lanes(_mm256_srli_epi16(c, 8), _mm256_srli_epi16(m, 8));
-    return _mm256_or_si256(rb, _mm256_slli_epi16(ag, 8));
-}
-
-// CompareByMask for eight values (0 to 65535) against eight references: all ones where the comparison holds.
-QV_AVX2 __m256i Passes(__m256i mask, __m256i value, __m256i reference)
-{
-    const __m256i one = _mm256_set1_epi32(1);
-    // relation 0 less, 1 equal, 2 greater; the comparisons give -1 for true.
-    const __m256i relation = _mm256_sub_epi32(_mm256_add_epi32(one, _mm256_cmpgt_epi32(reference, value)),
-                                              _mm256_cmpgt_epi32(value, reference));
-    return _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_srlv_epi32(mask, relation), one), one);
-}
-
-// The colour of eight pixels after modulation, the alpha test's verdict folded into `keep`.
-template <bool kAlphaTest>
-QV_AVX2 __m256i Shade(__m256i texel, bool modulate, __m256i diffuse, __m256i alphaMask, __m256i alphaRef, __m256i& keep)
-{
-    const __m256i colour = modulate ? ModulateBy(texel, diffuse) : texel;
-    if constexpr (kAlphaTest)
-        keep = _mm256_and_si256(keep, Passes(alphaMask, _mm256_srli_epi32(colour, 24), alphaRef));
-    return colour;
-}
-
-// Lanes below n: all ones.
-QV_AVX2 __m256i FirstLanes(int n)
-{
-    return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-}
-
-// A texel index along one axis, addressed as AddressTexel does for clamping and for wrapping a power of two.
-QV_AVX2 __m256i Address(__m256i t, __m256i wrap, __m256i last)
-{
-    return _mm256_min_epi32(_mm256_max_epi32(_mm256_and_si256(t, wrap), _mm256_setzero_si256()), last);
-}
-
-// Eight texels by index, read one by one (gathers are slow on many processors).
-QV_AVX2 __m256i LoadTexels(const uint32_t* texels, __m256i index)
-{
-    alignas(32) int32_t at[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
-    return _mm256_setr_epi32(static_cast<int>(texels[at[0]]), static_cast<int>(texels[at[1]]),
-                             static_cast<int>(texels[at[2]]), static_cast<int>(texels[at[3]]),
-                             static_cast<int>(texels[at[4]]), static_cast<int>(texels[at[5]]),
-                             static_cast<int>(texels[at[6]]), static_cast<int>(texels[at[7]]));
-}
-
-// The texel at each index and the one to its right, read as pairs side by side in memory.
-QV_AVX2 void LoadPairs(const uint32_t* texels, __m256i index, __m256i& left, __m256i& right)
-{
-    alignas(32) int32_t at[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
-    auto two = [&](int a, int b) {
-        const __m128d low = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(texels + at[a])));
-        return _mm_castpd_si128(_mm_loadh_pd(low, reinterpret_cast<const double*>(texels + at[b])));
-    };
-    // Pairs 0 1 | 4 5 and 2 3 | 6 7: taking the even and the odd texels of the two gives pixel order.
-    const __m256 first = _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(two(0, 1)), two(4, 5), 1));
-    const __m256 second = _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(two(2, 3)), two(6, 7), 1));
-    left = _mm256_castps_si256(_mm256_shuffle_ps(first, second, 0x88));
-    right = _mm256_castps_si256(_mm256_shuffle_ps(first, second, 0xDD));
-}
-
-// The depth values of a group of eight from x on; a group that reaches past the row reads zeros there.
-QV_AVX2 __m256i LoadDepth(const uint16_t* row, int x, int rowEnd)
-{
-    if (x + 8 <= rowEnd) return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)));
-    alignas(16) uint16_t part[8] = {};
-    for (int i = 0; x + i < rowEnd; ++i) part[i] = row[x + i];
-    return _mm256_cvtepu16_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(part)));
-}
-
-QV_AVX2 void StoreDepth(uint16_t* row, int x, int rowEnd, __m256i values)
-{
-    const __m128i packed = _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi32(values, values), 0x08));
-    if (x + 8 <= rowEnd) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), packed);
-        return;
-    }
-    alignas(16) uint16_t part[8];
-    _mm_store_si128(reinterpret_cast<__m128i*>(part), packed);
-    for (int i = 0; x + i < rowEnd; ++i) row[x + i] = part[i];
-}
-
-// The lanes of the group `done` pixels into a run of `count` that lie in the run: all ones there.
-QV_AVX2 __m256i GroupLanes(int done, int count)
-{
-    return count - done >= 8 ? _mm256_set1_epi32(-1) : FirstLanes(count - done);
-}
-
-// The depth test of a group from x on: reads the group's depth values and takes the lanes that fail out of
-// `keep`; false when none is left.
-QV_AVX2 bool TestDepth(const WideSpanArgs& a, int x, __m256i depthMask, __m256i z16, __m256i& depth, __m256i& keep)
-{
-    depth = LoadDepth(a.depthRow, x, a.rowEnd);
-    keep = _mm256_and_si256(keep, Passes(depthMask, z16, depth));
-    return !_mm256_testz_si256(keep, keep);
-}
-
-// The bilinear runs of a span; the flags say whether depth is tested and written, whether the alpha test
-// decides, and whether the colour is written.
-template <bool kDepth, bool kAlphaTest, bool kWrite>
-__attribute__((target("avx2"))) void Span(const WideSpanArgs& a, bool modulate, const WideRun* runs, int runCount)
-{
-    const __m256i diffuse = _mm256_set1_epi32(static_cast<int>(a.diffuse));
-    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(a.alphaMask));
-    const __m256i alphaRef = _mm256_set1_epi32(static_cast<int>(a.alphaRef));
-    const __m256i depthMask = _mm256_set1_epi32(static_cast<int>(a.depthMask));
-    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m256i one = _mm256_set1_epi32(1);
-    for (const WideRun* r = runs; r != runs + runCount; ++r) {
-        const uint32_t* const texels = r->texels;
-        const __m256i width = _mm256_set1_epi32(r->width);
-        const __m256i wrapU = _mm256_set1_epi32(r->wrapU), wrapV = _mm256_set1_epi32(r->wrapV);
-        const __m256i lastU = _mm256_set1_epi32(r->lastU), lastV = _mm256_set1_epi32(r->lastV);
-        // Bilinear filtering reads from half a texel up and to the left; depth rounds to the nearest unit.
-        Stepped u = StartSteps(r->u - kHalf, r->du);
-        Stepped v = StartSteps(r->v - kHalf, r->dv);
-        Stepped z = StartSteps(r->z + kHalf, a.dz);
-        for (int done = 0; done < r->count; done += 8, Advance(u), Advance(v), Advance(z)) {
-            const int x = r->xs + done;
-            __m256i keep = GroupLanes(done, r->count);
-            const __m256i z16 = High32(z.lo, z.hi);
-            __m256i depth;
-            if constexpr (kDepth) {
-                if (!TestDepth(a, x, depthMask, z16, depth, keep)) continue;
-            }
-            // Lanes left out read texel 0 (their coordinates may be anywhere).
-            const __m256i tx = _mm256_and_si256(High32(u.lo, u.hi), keep);
-            const __m256i ty = _mm256_and_si256(High32(v.lo, v.hi), keep);
-            const __m256i fx = _mm256_srli_epi32(Low32(u.lo, u.hi), 24), fy = _mm256_srli_epi32(Low32(v.lo, v.hi), 24);
-            __m256i t00, t10, t01, t11;
-            if (r->inside) {
-                const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(ty, width), tx);
-                // The next row of pixels will most likely read the texel rows below these: ask for them now.
-                const uint32_t* const below = texels + _mm256_cvtsi256_si32(at) + 2 * r->width;
-                __builtin_prefetch(below);
-                __builtin_prefetch(below + 7);
-                LoadPairs(texels, at, t00, t10);
-                LoadPairs(texels + r->width, at, t01, t11);
-            } else {
-                const __m256i x0 = Address(tx, wrapU, lastU), x1 = Address(_mm256_add_epi32(tx, one), wrapU, lastU);
-                const __m256i row0 = _mm256_mullo_epi32(Address(ty, wrapV, lastV), width);
-                const __m256i row1 = _mm256_mullo_epi32(Address(_mm256_add_epi32(ty, one), wrapV, lastV), width);
-                t00 = LoadTexels(texels, _mm256_add_epi32(row0, x0));
-                t10 = LoadTexels(texels, _mm256_add_epi32(row0, x1));
-                t01 = LoadTexels(texels, _mm256_add_epi32(row1, x0));
-                t11 = LoadTexels(texels, _mm256_add_epi32(row1, x1));
-            }
-            const __m256i fx16 = _mm256_or_si256(fx, _mm256_slli_epi32(fx, 16));
-            const __m256i fy16 = _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16));
-            const __m256i texel = Lerp(Lerp(t00, t10, fx16), Lerp(t01, t11, fx16), fy16);
-            const __m256i colour = Shade<kAlphaTest>(texel, modulate, diffuse, alphaMask, alphaRef, keep);
-            if constexpr (kWrite)
-                _mm256_maskstore_epi32(reinterpret_cast<int*>(a.colourRow + x), keep, _mm256_or_si256(colour, opaque));
-            if constexpr (kDepth) StoreDepth(a.depthRow, x, a.rowEnd, _mm256_blendv_epi8(depth, z16, keep));
-        }
-    }
-}
-
-// Eight alpha bytes by index, each in the low byte of its lane.
-QV_AVX2 __m256i LoadAlphas(const uint8_t* alphas, __m256i index)
-{
-    alignas(32) uint32_t at[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
-    __m128i bytes = _mm_cvtsi32_si128(alphas[at[0]]);
-    bytes = _mm_insert_epi8(bytes, alphas[at[1]], 1);
-    bytes = _mm_insert_epi8(bytes, alphas[at[2]], 2);
-    bytes = _mm_insert_epi8(bytes, alphas[at[3]], 3);
-    bytes = _mm_insert_epi8(bytes, alphas[at[4]], 4);
-    bytes = _mm_insert_epi8(bytes, alphas[at[5]], 5);
-    bytes = _mm_insert_epi8(bytes, alphas[at[6]], 6);
-    bytes = _mm_insert_epi8(bytes, alphas[at[7]], 7);
-    return _mm256_cvtepu8_epi32(bytes);
-}
-
-bool ProcessorHasAvx2()
-{
-    static const bool has = [] {
+    static const Processor p = [] {
         __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
+        Processor q;
+        q.avx2 = __builtin_cpu_supports("avx2") != 0;
+        q.avx512 = q.avx2 && __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512vl") != 0;
+        return q;
     }();
-    return has;
+    return p;
 }
+
+bool UseAvx512() { return CurrentControls().wideAvx512 && ThisProcessor().avx512; }
 
 } // namespace
 
-bool WideSpansAvailable() { return CurrentControls().wideSpans && ProcessorHasAvx2(); }
+bool WideSpansAvailable() { return CurrentControls().wideSpans && ThisProcessor().avx2; }
+bool WideAvx512Present() { return ThisProcessor().avx512; }
 
 void WideSpan(unsigned flags, const WideSpanArgs& span, const WideRun* runs, int count)
 {
-    const bool modulate = flags & kWideModulate;
-    const bool depth = flags & kWideDepth, alphaTest = flags & kWideAlphaTest, write = flags & kWideWrite;
-    auto span3 = [&](auto depthTag, auto alphaTag, auto writeTag) {
-        Span<decltype(depthTag)::value, decltype(alphaTag)::value, decltype(writeTag)::value>(span, modulate, runs, count);
-    };
-    auto yesNo = [](bool b, auto&& f) { b ? f(std::true_type{}) : f(std::false_type{}); };
-    yesNo(depth, [&](auto d) { yesNo(alphaTest, [&](auto a) { yesNo(write, [&](auto w) { span3(d, a, w); }); }); });
+    UseAvx512() ? WideSpanAvx512(flags, span, runs, count) : WideSpanAvx2(flags, span, runs, count);
 }
 
-__attribute__((target("avx2"))) void WideDepthOnlySpan(const WideSpanArgs& a, const WideRun* runs, int runCount)
+void WideDepthOnlySpan(const WideSpanArgs& span, const WideRun* runs, int count)
 {
-    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(a.alphaMask));
-    const __m256i alphaRef = _mm256_set1_epi32(static_cast<int>(a.alphaRef));
-    const __m256i depthMask = _mm256_set1_epi32(static_cast<int>(a.depthMask));
-    for (const WideRun* r = runs; r != runs + runCount; ++r) {
-        const __m256i width = _mm256_set1_epi32(r->width);
-        Stepped u = StartSteps(r->u, r->du);
-        Stepped v = StartSteps(r->v, r->dv);
-        Stepped z = StartSteps(r->z + kHalf, a.dz);
-        for (int done = 0; done < r->count; done += 8, Advance(u), Advance(v), Advance(z)) {
-            const int x = r->xs + done;
-            __m256i keep = GroupLanes(done, r->count);
-            const __m256i z16 = High32(z.lo, z.hi);
-            __m256i depth;
-            if (!TestDepth(a, x, depthMask, z16, depth, keep)) continue;
-            // Lanes left out read texel 0 (their coordinates may be anywhere).
-            const __m256i tx = _mm256_and_si256(High32(u.lo, u.hi), keep);
-            const __m256i ty = _mm256_and_si256(High32(v.lo, v.hi), keep);
-            const __m256i alpha = LoadAlphas(r->alphas, _mm256_add_epi32(_mm256_madd_epi16(ty, width), tx));
-            keep = _mm256_and_si256(keep, Passes(alphaMask, alpha, alphaRef));
-            StoreDepth(a.depthRow, x, a.rowEnd, _mm256_blendv_epi8(depth, z16, keep));
-        }
-    }
+    UseAvx512() ? WideDepthOnlySpanAvx512(span, runs, count) : WideDepthOnlySpanAvx2(span, runs, count);
 }
 
 #else
 
 bool WideSpansAvailable() { return false; }
+bool WideAvx512Present() { return false; }
 void WideDepthOnlySpan(const WideSpanArgs&, const WideRun*, int) {}
 void WideSpan(unsigned, const WideSpanArgs&, const WideRun*, int) {}
 

@@ -7,6 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QV_WIDE_SPANS_BUILT 1
+#endif
+
 namespace platform::d3d {
 
 enum WideFlag : unsigned {
@@ -45,6 +49,9 @@ struct WideSpanArgs {
 // Whether this processor has the instructions, and the wide runs are not switched off (the test-control API
 // compares frames with and without them).
 bool WideSpansAvailable();
+// Whether this processor has AVX-512VL as well: the runs then use its permutes, unless the test-control API
+// asks for the AVX2 kernels (they must give the same pixels).
+bool WideAvx512Present();
 
 // Fills the pixels of `count` runs of one span, eight pixels at a time.
 void WideSpan(unsigned flags, const WideSpanArgs& span, const WideRun* runs, int count);
@@ -52,5 +59,13 @@ void WideSpan(unsigned flags, const WideSpanArgs& span, const WideRun* runs, int
 // Depth-only runs that test the texture's alpha: point sampled, inside a level narrower than 32768 texels, with
 // depth plainly tested and written; the alpha is the texture's.
 void WideDepthOnlySpan(const WideSpanArgs& span, const WideRun* runs, int count);
+
+#if defined(QV_WIDE_SPANS_BUILT)
+// The kernels behind WideSpan and WideDepthOnlySpan, once per instruction set.
+void WideSpanAvx2(unsigned flags, const WideSpanArgs& span, const WideRun* runs, int count);
+void WideDepthOnlySpanAvx2(const WideSpanArgs& span, const WideRun* runs, int count);
+void WideSpanAvx512(unsigned flags, const WideSpanArgs& span, const WideRun* runs, int count);
+void WideDepthOnlySpanAvx512(const WideSpanArgs& span, const WideRun* runs, int count);
+#endif
 
 } // namespace platform::d3d

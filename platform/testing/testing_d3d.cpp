@@ -19,6 +19,8 @@ void FailCreateDevice(bool fail) { d3d::CurrentControls().failCreateDevice = fai
 void SetDisplayRefreshRate(UINT hz) { d3d::CurrentControls().refreshRate = hz; }
 void UseSpecialisedSpans(bool use) { d3d::CurrentControls().specialisedSpans = use; }
 void UseWideSpans(bool use) { d3d::CurrentControls().wideSpans = use; }
+void UseWideAvx512(bool use) { d3d::CurrentControls().wideAvx512 = use; }
+bool WideAvx512Present() { return d3d::WideAvx512Present(); }
 void UseQuads(bool use) { d3d::CurrentControls().quads = use; }
 bool WideSpansPresent()
 {

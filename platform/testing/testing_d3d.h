@@ -27,6 +27,10 @@ void UseSpecialisedSpans(bool use);
 // processor has them at all.
 void UseWideSpans(bool use);
 bool WideSpansPresent();
+// Where the processor has AVX-512VL as well, the wide runs use it (true, the default) or AVX2 only (false); both
+// must give the same pixels. WideAvx512Present says whether this processor has it.
+void UseWideAvx512(bool use);
+bool WideAvx512Present();
 // Two triangles of a list that share an edge, make a convex quadrilateral and lie on one plane in every
 // attribute are filled as one polygon (true, the default) or one by one (false). The pixels covered are the
 // same, and so are their colours without perspective; with perspective, texels along the ends of the

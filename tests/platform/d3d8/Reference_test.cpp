@@ -305,17 +305,19 @@ void ScenePoints(Device& device)
     device->EndScene();
 }
 
-enum class Loops { General, Specialised, SpecialisedNarrow };
+enum class Loops { General, Specialised, SpecialisedNarrow, SpecialisedAvx2 };
 
 std::vector<uint32_t> Render(void (*scene)(Device&), Loops loops)
 {
     platform::testing::UseSpecialisedSpans(loops != Loops::General);
     platform::testing::UseWideSpans(loops != Loops::SpecialisedNarrow);
+    platform::testing::UseWideAvx512(loops != Loops::SpecialisedAvx2);
     Device device(kWidth, kHeight);
     scene(device);
     auto frame = device.Frame();
     platform::testing::UseSpecialisedSpans(true);
     platform::testing::UseWideSpans(true);
+    platform::testing::UseWideAvx512(true);
     return frame;
 }
 
@@ -368,19 +370,27 @@ struct SceneCase {
 
 class ReferenceScenes : public ::testing::TestWithParam<SceneCase> {};
 
+// Every loop this processor has gives the general loop's pixels; returns the general loop's frame.
+std::vector<uint32_t> ExpectLoopsAgree(const char* name, void (*scene)(Device&))
+{
+    const auto general = Render(scene, Loops::General);
+    EXPECT_EQ(general.size(), size_t{kWidth} * kHeight);
+    EXPECT_TRUE(Render(scene, Loops::Specialised) == general) << name << ": specialised and general span loops differ";
+    // Where the processor has the wide runs, the specialised loops without them must agree too.
+    if (platform::testing::WideSpansPresent()) {
+        EXPECT_TRUE(Render(scene, Loops::SpecialisedNarrow) == general)
+            << name << ": the specialised loops without the wide runs differ";
+    }
+    if (platform::testing::WideAvx512Present()) {
+        EXPECT_TRUE(Render(scene, Loops::SpecialisedAvx2) == general) << name << ": the wide runs with AVX2 only differ";
+    }
+    return general;
+}
+
 TEST_P(ReferenceScenes, MatchTheReferenceAndTheGeneralLoop)
 {
     const SceneCase& scene = GetParam();
-    const auto fast = Render(scene.draw, Loops::Specialised);
-    const auto general = Render(scene.draw, Loops::General);
-    ASSERT_EQ(fast.size(), size_t{kWidth} * kHeight);
-    EXPECT_TRUE(fast == general) << scene.name << ": specialised and general span loops differ";
-    // Where the processor has the wide loops, the specialised loops without them must agree too.
-    if (platform::testing::WideSpansPresent()) {
-        EXPECT_TRUE(Render(scene.draw, Loops::SpecialisedNarrow) == general)
-            << scene.name << ": the specialised loops without the wide runs differ";
-    }
-    CheckAgainstReference(scene.reference ? scene.reference : scene.name, fast);
+    CheckAgainstReference(scene.reference ? scene.reference : scene.name, ExpectLoopsAgree(scene.name, scene.draw));
 }
 
 INSTANTIATE_TEST_SUITE_P(D3D, ReferenceScenes,
@@ -426,14 +436,46 @@ void SceneFlapsAtEdges(Device& device)
     texture->Release();
 }
 
-TEST(ReferenceScenes, LoopsAgreeWhereRunsLeaveTheTextureOrTheRow)
+// Filtered flaps over small textures, some mirrored, some upside down, magnified and minified: groups of
+// pixels whose texels lie within a few columns of one or two texel rows are read through a window of sixteen
+// texels per row, which must stay inside the level next to its last row (the sanitizer build checks).
+void SceneSmallTextures(Device& device)
 {
-    const auto general = Render(SceneFlapsAtEdges, Loops::General);
-    EXPECT_TRUE(Render(SceneFlapsAtEdges, Loops::Specialised) == general);
-    EXPECT_TRUE(Render(SceneFlapsAtEdges, Loops::SpecialisedNarrow) == general);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0);
+    device.FlatStates();
+    device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+    device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+    device->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_NONE);
+    device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+    device->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+    const UINT sizes[6][2] = {{8, 8}, {16, 4}, {20, 12}, {17, 30}, {64, 64}, {3, 5}};
+    for (int i = 0; i < 6; ++i) {
+        IDirect3DTexture8* texture = MakeTexture(device.get(), sizes[i][0], sizes[i][1], D3DFMT_A8R8G8B8,
+                                                 [i](UINT, UINT x, UINT y) {
+                                                     return 0xFF000000u | (x * 37 + i * 50) % 256 << 16 |
+                                                            (y * 53) % 256 << 8 | (x * y * 29) % 256;
+                                                 });
+        device->SetTexture(0, texture);
+        auto flap = Flap(4.0f + 40.0f * (i % 3), 4.0f + 46.0f * (i / 3), i == 4 ? 30.0f : 44.0f, 40.0f, 0.15f * i,
+                         i % 2 ? 0xFFFFFFFFu : 0xFFC0A080u);
+        for (TLVertex& v : flap) {
+            if (i & 1) v.u = 1.0f - v.u;
+            if (i & 2) v.v = 1.0f - v.v;
+        }
+        device.DrawTL(D3DPT_TRIANGLELIST, flap, 2);
+        device->SetTexture(0, nullptr);
+        texture->Release();
+    }
+}
+
+TEST(ReferenceScenes, LoopsAgreeWhereRunsLeaveTheTextureOrTheRowOrReadSmallTextures)
+{
+    const auto atEdges = ExpectLoopsAgree("flaps at edges", SceneFlapsAtEdges);
     // The scene draws something of every flap.
-    const size_t background = static_cast<size_t>(std::count(general.begin(), general.end(), general[0]));
-    EXPECT_LT(background, general.size() / 2);
+    const size_t background = static_cast<size_t>(std::count(atEdges.begin(), atEdges.end(), atEdges[0]));
+    EXPECT_LT(background, atEdges.size() / 2);
+    const auto small = ExpectLoopsAgree("small textures", SceneSmallTextures);
+    EXPECT_LT(static_cast<size_t>(std::count(small.begin(), small.end(), small[0])), small.size() / 2);
 }
 
 } // namespace

@@ -1,0 +1,22 @@
+// The wide runs with AVX2.
+#include "d3d8/SpanWide.h"
+
+#if defined(QV_WIDE_SPANS_BUILT)
+#define QV_WIDE_TARGET "avx2"
+#define QV_WIDE_VL 0
+#include "d3d8/SpanWideKernels.h"
+
+namespace platform::d3d {
+
+void WideSpanAvx2(unsigned flags, const WideSpanArgs& span, const WideRun* runs, int count)
+{
+    RunWideSpan(flags, span, runs, count);
+}
+
+void WideDepthOnlySpanAvx2(const WideSpanArgs& span, const WideRun* runs, int count)
+{
+    RunWideDepthOnlySpan(span, runs, count);
+}
+
+} // namespace platform::d3d
+#endif

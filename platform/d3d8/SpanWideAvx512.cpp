@@ -1,0 +1,22 @@
+// The wide runs with AVX-512VL (on ymm registers: the two-table permutes are what it adds).
+#include "d3d8/SpanWide.h"
+
+#if defined(QV_WIDE_SPANS_BUILT)
+#define QV_WIDE_TARGET "avx2,avx512f,avx512vl"
+#define QV_WIDE_VL 1
+#include "d3d8/SpanWideKernels.h"
+
+namespace platform::d3d {
+
+void WideSpanAvx512(unsigned flags, const WideSpanArgs& span, const WideRun* runs, int count)
+{
+    RunWideSpan(flags, span, runs, count);
+}
+
+void WideDepthOnlySpanAvx512(const WideSpanArgs& span, const WideRun* runs, int count)
+{
+    RunWideDepthOnlySpan(span, runs, count);
+}
+
+} // namespace platform::d3d
+#endif
