@@ -31,11 +31,13 @@ struct Stepped {
 
 QV_WIDE Stepped StartSteps(int64_t first, int64_t step)
 {
-    // Unsigned arithmetic: the same bits as the per-pixel additions, without signed overflow.
-    const uint64_t f = static_cast<uint64_t>(first), s = static_cast<uint64_t>(step);
-    auto at = [&](uint64_t k) { return static_cast<long long>(f + k * s); };
-    return {_mm256_setr_epi64x(at(0), at(1), at(2), at(3)), _mm256_setr_epi64x(at(4), at(5), at(6), at(7)),
-            _mm256_set1_epi64x(static_cast<long long>(8 * s))};
+    // k * step for lanes k = 0 to 3 from two 32 x 32-bit products (the high half's product shifted up): modulo
+    // 2^64 like the per-pixel additions, and without moving eight values from scalar registers one by one.
+    const __m256i s = _mm256_set1_epi64x(static_cast<long long>(step));
+    const __m256i k = _mm256_setr_epi64x(0, 1, 2, 3);
+    const __m256i ks = _mm256_add_epi64(_mm256_mul_epu32(s, k), _mm256_slli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(s, 32), k), 32));
+    const __m256i lo = _mm256_add_epi64(_mm256_set1_epi64x(static_cast<long long>(first)), ks);
+    return {lo, _mm256_add_epi64(lo, _mm256_slli_epi64(s, 2)), _mm256_slli_epi64(s, 3)};
 }
 
 QV_WIDE void Advance(Stepped& s)
@@ -166,33 +168,48 @@ QV_WIDE void LoadPairs(const uint32_t* texels, __m256i index, __m256i& left, __m
     right = _mm256_castps_si256(_mm256_shuffle_ps(first, second, 0xDD));
 }
 
-// The four texels of a group's bilinear samples read through a window: sixteen texels from `lo` on in each
-// texel row the group touches, looked up by lane. It takes full groups of a run inside the level whose texel
-// columns lie within 15 of each other and whose rows are at most two (one row apart); false for others.
-// `tx` and `ty` are the integer parts of the eight coordinates.
+// A window of sixteen texels (or alpha bytes) per texel row for a group of eight: with the group's texels within
+// a few columns of one or two rows, one read per row and a lookup by lane replace eight scattered reads.
+struct GroupEnds { // the 32.32 coordinates of a group's first and last pixels
+    uint64_t u0, v0, u7, v7;
+};
+
+struct WindowPlace {
+    int32_t left, top; // the window's first column and row
+    int32_t rows;      // 1 where the group's texels lie in two rows, else 0
+};
+
+// Where the window of a full group lies whose every texel is inside the level; `reach` is 1 when each sample
+// also reads the texels to its right and below (bilinear), else 0. False where the group's texels are too far
+// apart, or where the last row's window would reach past the level's end.
+QV_WIDE bool PlaceWindow(const WideRun& r, const GroupEnds& e, int reach, WindowPlace& w)
+{
+    auto whole = [](uint64_t f) { return static_cast<int32_t>(static_cast<int64_t>(f) >> 32); };
+    const int32_t x0 = whole(e.u0), x7 = whole(e.u7), y0 = whole(e.v0), y7 = whole(e.v7);
+    w.left = std::min(x0, x7);
+    w.top = std::min(y0, y7);
+    w.rows = std::max(y0, y7) - w.top;
+    if (std::max(x0, x7) - w.left + reach > 15 || w.rows > 1) return false;
+    // A narrow level's rows are shorter than a window.
+    const int64_t width = r.width;
+    return (w.top + w.rows + reach) * width + w.left + 16 <= (r.lastV + 1) * width;
+}
+
 QV_WIDE void Window(const uint32_t* row, __m256i& first, __m256i& second)
 {
     first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row));
     second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 8));
 }
 
-struct GroupEnds { // the 32.32 coordinates of a group's first and last pixels, less half a texel
-    uint64_t u0, v0, u7, v7;
-};
-
+// The four texels of a full group's bilinear samples (coordinates less half a texel), read through windows;
+// `tx` and `ty` are the integer parts of the eight coordinates.
 QV_WIDE bool WindowTexels(const WideRun& r, const GroupEnds& e, __m256i tx, __m256i ty, __m256i& t00, __m256i& t10,
                           __m256i& t01, __m256i& t11)
 {
-    auto whole = [](uint64_t f) { return static_cast<int32_t>(static_cast<int64_t>(f) >> 32); };
-    const int32_t x0 = whole(e.u0), x7 = whole(e.u7), y0 = whole(e.v0), y7 = whole(e.v7);
-    const int32_t left = std::min(x0, x7), top = std::min(y0, y7);
-    const int32_t columns = std::max(x0, x7) - left, rows = std::max(y0, y7) - top;
-    if (columns > 14 || rows > 1) return false;
-    // The windows of the last rows may reach past the level's end (a narrow level's rows are shorter than one).
-    const int64_t width = r.width;
-    if ((top + rows + 1) * width + left + 16 > (r.lastV + 1) * width) return false;
-    const uint32_t* const row0 = r.texels + static_cast<ptrdiff_t>(top) * r.width + left;
-    const __m256i at = _mm256_sub_epi32(tx, _mm256_set1_epi32(left));
+    WindowPlace w;
+    if (!PlaceWindow(r, e, 1, w)) return false;
+    const uint32_t* const row0 = r.texels + static_cast<ptrdiff_t>(w.top) * r.width + w.left;
+    const __m256i at = _mm256_sub_epi32(tx, _mm256_set1_epi32(w.left));
     const __m256i right = _mm256_add_epi32(at, _mm256_set1_epi32(1));
     __m256i a0, a1, b0, b1;
     Window(row0, a0, a1);
@@ -202,18 +219,38 @@ QV_WIDE bool WindowTexels(const WideRun& r, const GroupEnds& e, __m256i tx, __m2
     __builtin_prefetch(row0 + 2 * r.width + 15);
     const __m256i upper = Pick16(a0, a1, at), upperRight = Pick16(a0, a1, right);
     const __m256i lower = Pick16(b0, b1, at), lowerRight = Pick16(b0, b1, right);
-    if (rows == 0) {
+    if (w.rows == 0) {
         t00 = upper, t10 = upperRight, t01 = lower, t11 = lowerRight;
         return true;
     }
     __m256i c0, c1;
     Window(row0 + 2 * r.width, c0, c1);
     const __m256i third = Pick16(c0, c1, at), thirdRight = Pick16(c0, c1, right);
-    const __m256i down = _mm256_cmpgt_epi32(ty, _mm256_set1_epi32(top)); // lanes a row further down
+    const __m256i down = _mm256_cmpgt_epi32(ty, _mm256_set1_epi32(w.top)); // lanes a row further down
     t00 = _mm256_blendv_epi8(upper, lower, down);
     t10 = _mm256_blendv_epi8(upperRight, lowerRight, down);
     t01 = _mm256_blendv_epi8(lower, third, down);
     t11 = _mm256_blendv_epi8(lowerRight, thirdRight, down);
+    return true;
+}
+
+// The alpha bytes of a full group's point samples, read through windows, each in the low byte of its lane.
+QV_WIDE bool WindowAlphas(const WideRun& r, const GroupEnds& e, __m256i tx, __m256i ty, __m256i& alpha)
+{
+    WindowPlace w;
+    if (!PlaceWindow(r, e, 0, w)) return false;
+    const uint8_t* const row0 = r.alphas + static_cast<ptrdiff_t>(w.top) * r.width + w.left;
+    // The byte shuffle looks up within each 128-bit half: both halves hold the row's sixteen bytes. Each lane's
+    // low byte selects its alpha, the others (0x80) select zero.
+    const __m256i pick = _mm256_or_si256(_mm256_sub_epi32(tx, _mm256_set1_epi32(w.left)), _mm256_set1_epi32(0x80808000));
+    auto row = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    const __m256i upper = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(row(row0)), pick);
+    if (w.rows == 0) {
+        alpha = upper;
+        return true;
+    }
+    const __m256i lower = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(row(row0 + r.width)), pick);
+    alpha = _mm256_blendv_epi8(upper, lower, _mm256_cmpgt_epi32(ty, _mm256_set1_epi32(w.top)));
     return true;
 }
 
@@ -264,6 +301,10 @@ __attribute__((target(QV_WIDE_TARGET))) void Span(const WideSpanArgs& a, bool mo
     const __m256i depthMask = _mm256_set1_epi32(static_cast<int>(a.depthMask));
     const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     const __m256i one = _mm256_set1_epi32(1);
+    // Depth steps along the whole span: where a run ends with a full group, the next one starts where its
+    // depth lanes have got to.
+    Stepped z{};
+    int zAt = -1; // the pixel at which z's lanes start
     for (const WideRun* r = runs; r != runs + runCount; ++r) {
         const uint32_t* const texels = r->texels;
         const __m256i width = _mm256_set1_epi32(r->width);
@@ -272,7 +313,8 @@ __attribute__((target(QV_WIDE_TARGET))) void Span(const WideSpanArgs& a, bool mo
         // Bilinear filtering reads from half a texel up and to the left; depth rounds to the nearest unit.
         Stepped u = StartSteps(r->u - kHalf, r->du);
         Stepped v = StartSteps(r->v - kHalf, r->dv);
-        Stepped z = StartSteps(r->z + kHalf, a.dz);
+        if (r->xs != zAt) z = StartSteps(r->z + kHalf, a.dz);
+        zAt = r->xs + (r->count + 7) / 8 * 8;
         const uint64_t uFirst = static_cast<uint64_t>(r->u - kHalf), vFirst = static_cast<uint64_t>(r->v - kHalf);
         const uint64_t du = static_cast<uint64_t>(r->du), dv = static_cast<uint64_t>(r->dv);
         for (int done = 0; done < r->count; done += 8, Advance(u), Advance(v), Advance(z)) {
@@ -355,21 +397,32 @@ __attribute__((target(QV_WIDE_TARGET))) void RunWideDepthOnlySpan(const WideSpan
     const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(a.alphaMask));
     const __m256i alphaRef = _mm256_set1_epi32(static_cast<int>(a.alphaRef));
     const __m256i depthMask = _mm256_set1_epi32(static_cast<int>(a.depthMask));
+    // Depth steps along the whole span: where a run ends with a full group, the next one starts where its
+    // depth lanes have got to.
+    Stepped z{};
+    int zAt = -1; // the pixel at which z's lanes start
     for (const WideRun* r = runs; r != runs + runCount; ++r) {
         const __m256i width = _mm256_set1_epi32(r->width);
         Stepped u = StartSteps(r->u, r->du);
         Stepped v = StartSteps(r->v, r->dv);
-        Stepped z = StartSteps(r->z + kHalf, a.dz);
+        if (r->xs != zAt) z = StartSteps(r->z + kHalf, a.dz);
+        zAt = r->xs + (r->count + 7) / 8 * 8;
+        const uint64_t uFirst = static_cast<uint64_t>(r->u), vFirst = static_cast<uint64_t>(r->v);
+        const uint64_t du = static_cast<uint64_t>(r->du), dv = static_cast<uint64_t>(r->dv);
         for (int done = 0; done < r->count; done += 8, Advance(u), Advance(v), Advance(z)) {
             const int x = r->xs + done;
             __m256i keep = GroupLanes(done, r->count);
             const __m256i z16 = High32(z.lo, z.hi);
             __m256i depth;
             if (!TestDepth(a, x, depthMask, z16, depth, keep)) continue;
-            // Lanes left out read texel 0 (their coordinates may be anywhere).
-            const __m256i tx = _mm256_and_si256(High32(u.lo, u.hi), keep);
-            const __m256i ty = _mm256_and_si256(High32(v.lo, v.hi), keep);
-            const __m256i alpha = LoadAlphas(r->alphas, _mm256_add_epi32(_mm256_madd_epi16(ty, width), tx));
+            __m256i tx = High32(u.lo, u.hi), ty = High32(v.lo, v.hi), alpha;
+            const uint64_t u0 = uFirst + static_cast<uint64_t>(done) * du, v0 = vFirst + static_cast<uint64_t>(done) * dv;
+            if (r->count - done < 8 || !WindowAlphas(*r, GroupEnds{u0, v0, u0 + 7 * du, v0 + 7 * dv}, tx, ty, alpha)) {
+                // Lanes left out read texel 0 (their coordinates may be anywhere).
+                tx = _mm256_and_si256(tx, keep);
+                ty = _mm256_and_si256(ty, keep);
+                alpha = LoadAlphas(r->alphas, _mm256_add_epi32(_mm256_madd_epi16(ty, width), tx));
+            }
             keep = _mm256_and_si256(keep, Passes(alphaMask, alpha, alphaRef));
             StoreDepth(a.depthRow, x, a.rowEnd, _mm256_blendv_epi8(depth, z16, keep));
         }
