@@ -290,6 +290,48 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
         }
         const int xl = xs + count - 1;
         const Sampler& s0 = samplers[0];
+        // The lean runs of one colour: into the wide runs' list, else filled by LeanRun. (Before the general
+        // pixel loop's lambda below, which the compiler would otherwise build for every run.)
+        if constexpr (kLean) {
+            if (!ctx.diffuseVarying) {
+                int32_t wrapU = -1, wrapV = -1;
+                const bool wideRun =
+                    wideSpan && (kLinear ? WideAddressing(s0.inside, s0.addressU, s0.width, wrapU) &&
+                                               WideAddressing(s0.inside, s0.addressV, s0.height, wrapV)
+                                         : s0.inside && s0.alpha && s0.width < 32768 && s0.height < 32768);
+                if (wideRun) {
+                    // Kept for one call with the span's other runs.
+                    if (wideCount == std::size(wideRuns)) FlushWide();
+                    wideRuns[wideCount++] = WideRun{s0.texels, s0.alpha, s0.width, s0.inside, wrapU, wrapV,
+                                                    s0.width - 1, s0.height - 1, s0.u, s0.v, s0.du, s0.dv, z, xs,
+                                                    xl - xs + 1};
+                    const uint64_t n = static_cast<uint64_t>(xl - xs + 1);
+                    z = static_cast<int64_t>(static_cast<uint64_t>(z) + n * static_cast<uint64_t>(dz));
+                } else {
+                    LeanRunArgs args{&s0,         z,           dz,          zInRange,  depthTest, depthWrite,
+                                     depthMask,   alphaPasses, ps.alphaMask, ps.alphaRef, ctx.diffuse, colourRow,
+                                     depthRow,    rt.format};
+                    auto run = [&](auto inside, auto opaque, auto whiteTag) {
+                        constexpr bool kInsideRun = decltype(inside)::value, kWhiteRun = decltype(whiteTag)::value;
+                        constexpr bool kOpaqueRun = decltype(opaque)::value;
+                        if (plainDepth)
+                            LeanRun<kLinear, kBoth, kInsideRun, kWhiteRun, kDepth, kAlpha, kWrite, kOpaqueRun, kDepth>(
+                                args, xs, xl);
+                        else
+                            LeanRun<kLinear, kBoth, kInsideRun, kWhiteRun, kDepth, kAlpha, kWrite, kOpaqueRun, false>(
+                                args, xs, xl);
+                    };
+                    WithFlags(run, s0.inside, opaqueTarget, white);
+                    z = args.z;
+                }
+                xs = xl + 1;
+                if constexpr (kShade) {
+                    CopyUsed(end, start);
+                    invQ0 = invQ1;
+                }
+                continue;
+            }
+        }
         // The pixels of the run; the flags, fixed per run, let the compiler drop what a run does not need.
         auto pixels = [&](auto insideTag, auto opaqueTag, auto whiteTag) {
             constexpr bool kInside = decltype(insideTag)::value;   // no texture addressing
@@ -417,43 +459,6 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
         };
         // Without shading no sampler was set up: only the general pixel loop's depth work remains.
         if constexpr (kLean) {
-            if (!ctx.diffuseVarying) {
-                LeanRunArgs args{&s0,         z,            dz,          zInRange,  depthTest, depthWrite, depthMask,
-                                 alphaPasses,
-                                 ps.alphaMask, ps.alphaRef, ctx.diffuse, colourRow, depthRow, rt.format};
-                auto run = [&](auto inside, auto opaque, auto whiteTag) {
-                    constexpr bool kInsideRun = decltype(inside)::value, kWhiteRun = decltype(whiteTag)::value;
-                    constexpr bool kOpaqueRun = decltype(opaque)::value;
-                    if (plainDepth)
-                        LeanRun<kLinear, kBoth, kInsideRun, kWhiteRun, kDepth, kAlpha, kWrite, kOpaqueRun, kDepth>(args, xs,
-                                                                                                                  xl);
-                    else
-                        LeanRun<kLinear, kBoth, kInsideRun, kWhiteRun, kDepth, kAlpha, kWrite, kOpaqueRun, false>(args, xs,
-                                                                                                                 xl);
-                };
-                int32_t wrapU = -1, wrapV = -1;
-                const bool wideRun = kLinear ? WideAddressing(s0.inside, s0.addressU, s0.width, wrapU) &&
-                                                   WideAddressing(s0.inside, s0.addressV, s0.height, wrapV)
-                                             : s0.inside && s0.alpha && s0.width < 32768 && s0.height < 32768;
-                if (wideSpan && wideRun) {
-                    // Kept for one call with the span's other runs.
-                    if (wideCount == std::size(wideRuns)) FlushWide();
-                    wideRuns[wideCount++] = WideRun{s0.texels, s0.alpha, s0.width, s0.inside, wrapU, wrapV,
-                                                    s0.width - 1, s0.height - 1, s0.u, s0.v, s0.du, s0.dv, z, xs,
-                                                    xl - xs + 1};
-                    const uint64_t n = static_cast<uint64_t>(xl - xs + 1);
-                    args.z = static_cast<int64_t>(static_cast<uint64_t>(z) + n * static_cast<uint64_t>(dz));
-                } else {
-                    WithFlags(run, s0.inside, opaqueTarget, white);
-                }
-                z = args.z;
-                xs = xl + 1;
-                if constexpr (kShade) {
-                    CopyUsed(end, start);
-                    invQ0 = invQ1;
-                }
-                continue;
-            }
             WithFlags(pixels, s0.inside, opaqueTarget, false); // the diffuse colour varies here
         } else if (opaqueTarget) {
             pixels(std::false_type{}, std::true_type{}, std::false_type{});
