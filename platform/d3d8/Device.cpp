@@ -110,7 +110,7 @@ void Device::CreateBuffers()
     const size_t pixels = size_t{parameters_.BackBufferWidth} * parameters_.BackBufferHeight;
     back_.assign(pixels, QuantizeForTarget(parameters_.BackBufferFormat, 0));
     front_.assign(pixels, 0xFF000000u);
-    depth_.assign(parameters_.EnableAutoDepthStencil ? pixels : 0, 0xFFFF);
+    depth_.assign(parameters_.EnableAutoDepthStencil ? pixels + kDepthSlack : 0, 0xFFFF);
 }
 
 ULONG WINAPI Device::Release()

@@ -74,9 +74,13 @@ inline bool LeavesColour(const PixelSetup& setup)
            setup.blendOp == D3DBLENDOP_ADD;
 }
 
+// The depth buffer has this many values after its last row: the wide runs read and write the depth values of
+// whole groups of eight, and write back unchanged those past a row's end.
+constexpr size_t kDepthSlack = 8;
+
 struct RenderTarget {
     uint32_t* colour = nullptr; // 0xAARRGGBB values, rows of `width`
-    uint16_t* depth = nullptr;  // null without a depth buffer
+    uint16_t* depth = nullptr;  // null without a depth buffer; rows of `width`, then kDepthSlack more values
     int width = 0;
     int height = 0;
     D3DFORMAT format = D3DFMT_X8R8G8B8;

@@ -216,10 +216,10 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
         const bool modulate = !white && (kWrite || kBoth);
         const unsigned flags = (kDepth ? kWideDepth : 0u) | (kAlpha && alphaTest ? kWideAlphaTest : 0u) |
                                (kWrite ? kWideWrite : 0u) | (modulate ? kWideModulate : 0u);
-        const WideSpanArgs span{dz,        kBoth ? ctx.diffuse : (ctx.diffuse | kAlphaMask),
-                                depthMask, ps.alphaMask,
+        const WideSpanArgs span{dz,          kBoth ? ctx.diffuse : (ctx.diffuse | kAlphaMask),
+                                depthMask,   ps.alphaMask,
                                 ps.alphaRef, colourRow,
-                                depthRow,  static_cast<int>(rt.width)};
+                                depthRow};
         if constexpr (kLinear)
             WideSpan(flags, span, wideRuns, static_cast<int>(wideCount));
         else

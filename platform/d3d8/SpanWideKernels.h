@@ -254,25 +254,17 @@ QV_WIDE bool WindowAlphas(const WideRun& r, const GroupEnds& e, __m256i tx, __m2
     return true;
 }
 
-// The depth values of a group of eight from x on; a group that reaches past the row reads zeros there.
-QV_WIDE __m256i LoadDepth(const uint16_t* row, int x, int rowEnd)
+// The depth values of a group of eight from x on. A group may reach past the row's end (into the next row or
+// the buffer's slack, see kDepthSlack): the lanes there are never kept, so their values are written back as read.
+QV_WIDE __m256i LoadDepth(const uint16_t* row, int x)
 {
-    if (x + 8 <= rowEnd) return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)));
-    alignas(16) uint16_t part[8] = {};
-    for (int i = 0; x + i < rowEnd; ++i) part[i] = row[x + i];
-    return _mm256_cvtepu16_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(part)));
+    return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)));
 }
 
-QV_WIDE void StoreDepth(uint16_t* row, int x, int rowEnd, __m256i values)
+QV_WIDE void StoreDepth(uint16_t* row, int x, __m256i values)
 {
     const __m128i packed = _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi32(values, values), 0x08));
-    if (x + 8 <= rowEnd) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), packed);
-        return;
-    }
-    alignas(16) uint16_t part[8];
-    _mm_store_si128(reinterpret_cast<__m128i*>(part), packed);
-    for (int i = 0; x + i < rowEnd; ++i) row[x + i] = part[i];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), packed);
 }
 
 // The lanes of the group `done` pixels into a run of `count` that lie in the run: all ones there.
@@ -285,7 +277,7 @@ QV_WIDE __m256i GroupLanes(int done, int count)
 // `keep`; false when none is left.
 QV_WIDE bool TestDepth(const WideSpanArgs& a, int x, __m256i depthMask, __m256i z16, __m256i& depth, __m256i& keep)
 {
-    depth = LoadDepth(a.depthRow, x, a.rowEnd);
+    depth = LoadDepth(a.depthRow, x);
     keep = _mm256_and_si256(keep, Passes(depthMask, z16, depth));
     return !_mm256_testz_si256(keep, keep);
 }
@@ -360,7 +352,7 @@ __attribute__((target(QV_WIDE_TARGET))) void Span(const WideSpanArgs& a, bool mo
             const __m256i colour = Shade<kAlphaTest>(texel, modulate, diffuse, alphaMask, alphaRef, keep);
             if constexpr (kWrite)
                 _mm256_maskstore_epi32(reinterpret_cast<int*>(a.colourRow + x), keep, _mm256_or_si256(colour, opaque));
-            if constexpr (kDepth) StoreDepth(a.depthRow, x, a.rowEnd, _mm256_blendv_epi8(depth, z16, keep));
+            if constexpr (kDepth) StoreDepth(a.depthRow, x, _mm256_blendv_epi8(depth, z16, keep));
         }
     }
 }
@@ -424,7 +416,7 @@ __attribute__((target(QV_WIDE_TARGET))) void RunWideDepthOnlySpan(const WideSpan
                 alpha = LoadAlphas(r->alphas, _mm256_add_epi32(_mm256_madd_epi16(ty, width), tx));
             }
             keep = _mm256_and_si256(keep, Passes(alphaMask, alpha, alphaRef));
-            StoreDepth(a.depthRow, x, a.rowEnd, _mm256_blendv_epi8(depth, z16, keep));
+            StoreDepth(a.depthRow, x, _mm256_blendv_epi8(depth, z16, keep));
         }
     }
 }

@@ -419,12 +419,14 @@ void SceneFlapsAtEdges(Device& device)
     device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
     device->SetRenderState(D3DRS_ALPHAREF, 1);
     device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
-    // The last flap lies behind the second where they meet at the right edge.
-    const float depths[4] = {0.6f, 0.3f, 0.45f, 0.5f};
-    const float lefts[4] = {70.0f, 95.0f, 20.0f, 88.0f};
-    const float angles[4] = {0.3f, 0.2f, 0.6f, 0.1f};
-    for (int i = 0; i < 4; ++i) {
-        auto flap = Flap(lefts[i], 6.0f + 10.0f * i, 60.0f, 70.0f, angles[i], i == 1 ? 0xFFFFFFFFu : 0xFFB0C0D0u);
+    // The fourth flap lies behind the second where they meet at the right edge; the fifth covers the bottom
+    // right corner, where groups of eight reach past the depth buffer's last row.
+    const float depths[5] = {0.6f, 0.3f, 0.45f, 0.5f, 0.2f};
+    const float lefts[5] = {70.0f, 95.0f, 20.0f, 88.0f, 92.0f};
+    const float tops[5] = {6.0f, 16.0f, 26.0f, 36.0f, 50.0f};
+    const float angles[5] = {0.3f, 0.2f, 0.6f, 0.1f, 0.25f};
+    for (int i = 0; i < 5; ++i) {
+        auto flap = Flap(lefts[i], tops[i], 60.0f, 70.0f, angles[i], i == 1 ? 0xFFFFFFFFu : 0xFFB0C0D0u);
         for (TLVertex& v : flap) {
             v.z = depths[i];
             v.u = v.u * 2.6f - 0.8f; // across the texture's width more than twice
