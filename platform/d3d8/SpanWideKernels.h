@@ -80,17 +80,26 @@ QV_WIDE __m256i Low32(__m256i lo, __m256i hi)
 #endif
 }
 
-// LerpArgb of eight texel pairs: f (0 to 255) repeated in both 16-bit halves of each lane.
-QV_WIDE __m256i Lerp(__m256i a, __m256i b, __m256i f16)
+// Eight colours' channels as two registers of 16-bit lanes, kept apart from the texel reads to the store: rb
+// holds 00RR00BB, ag 00AA00GG.
+struct Channels {
+    __m256i rb, ag;
+};
+
+QV_WIDE Channels Split(__m256i argb)
 {
-    const __m256i low = _mm256_set1_epi32(0x00FF00FF);
-    const __m256i g16 = _mm256_sub_epi16(_mm256_set1_epi16(256), f16);
-    const __m256i rb = _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(a, low), g16), _mm256_mullo_epi16(_mm256_and_si256(b, low), f16)),
-        8);
-    const __m256i ag = _mm256_andnot_si256(
-        low, _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(a, 8), g16), _mm256_mullo_epi16(_mm256_srli_epi16(b, 8), f16)));
-    return _mm256_or_si256(rb, ag);
+    return {_mm256_and_si256(argb, _mm256_set1_epi32(0x00FF00FF)), _mm256_srli_epi16(argb, 8)};
+}
+
+// LerpArgb of eight pairs channel by channel, with weights f (0 to 255) and g = 256 - f in every 16-bit lane.
+QV_WIDE __m256i LerpLanes(__m256i a, __m256i b, __m256i f, __m256i g)
+{
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, g), _mm256_mullo_epi16(b, f)), 8);
+}
+
+QV_WIDE Channels Lerp(const Channels& a, const Channels& b, __m256i f, __m256i g)
+{
+    return {LerpLanes(a.rb, b.rb, f, g), LerpLanes(a.ag, b.ag, f, g)};
 }
 
 // Mul8 of two 16-bit lanes of 0 to 255 each.
@@ -98,15 +107,6 @@ QV_WIDE __m256i Mul8Lanes(__m256i a, __m256i b)
 {
     const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(a, b), _mm256_set1_epi16(128));
     return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
-}
-
-// Modulate of eight colours by one.
-QV_WIDE __m256i ModulateBy(__m256i c, __m256i m)
-{
-    const __m256i low = _mm256_set1_epi32(0x00FF00FF);
-    const __m256i rb = Mul8Lanes(_mm256_and_si256(c, low), _mm256_and_si256(m, low));
-    const __m256i ag = Mul8Lanes(_mm256_srli_epi16(c, 8), _mm256_srli_epi16(m, 8));
-    return _mm256_or_si256(rb, _mm256_slli_epi16(ag, 8));
 }
 
 // CompareByMask for eight values (0 to 65535) against eight references: all ones where the comparison holds.
@@ -117,16 +117,6 @@ QV_WIDE __m256i Passes(__m256i mask, __m256i value, __m256i reference)
     const __m256i relation = _mm256_sub_epi32(_mm256_add_epi32(one, _mm256_cmpgt_epi32(reference, value)),
                                               _mm256_cmpgt_epi32(value, reference));
     return _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_srlv_epi32(mask, relation), one), one);
-}
-
-// The colour of eight pixels after modulation, the alpha test's verdict folded into `keep`.
-template <bool kAlphaTest>
-QV_WIDE __m256i Shade(__m256i texel, bool modulate, __m256i diffuse, __m256i alphaMask, __m256i alphaRef, __m256i& keep)
-{
-    const __m256i colour = modulate ? ModulateBy(texel, diffuse) : texel;
-    if constexpr (kAlphaTest)
-        keep = _mm256_and_si256(keep, Passes(alphaMask, _mm256_srli_epi32(colour, 24), alphaRef));
-    return colour;
 }
 
 // Lanes below n: all ones.
@@ -287,7 +277,8 @@ QV_WIDE bool TestDepth(const WideSpanArgs& a, int x, __m256i depthMask, __m256i 
 template <bool kDepth, bool kAlphaTest, bool kWrite>
 __attribute__((target(QV_WIDE_TARGET))) void Span(const WideSpanArgs& a, bool modulate, const WideRun* runs, int runCount)
 {
-    const __m256i diffuse = _mm256_set1_epi32(static_cast<int>(a.diffuse));
+    const Channels diffuse = Split(_mm256_set1_epi32(static_cast<int>(a.diffuse)));
+    const __m256i full = _mm256_set1_epi16(256); // the weights' sum
     const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(a.alphaMask));
     const __m256i alphaRef = _mm256_set1_epi32(static_cast<int>(a.alphaRef));
     const __m256i depthMask = _mm256_set1_epi32(static_cast<int>(a.depthMask));
@@ -348,10 +339,16 @@ __attribute__((target(QV_WIDE_TARGET))) void Span(const WideSpanArgs& a, bool mo
             }
             const __m256i fx16 = _mm256_or_si256(fx, _mm256_slli_epi32(fx, 16));
             const __m256i fy16 = _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16));
-            const __m256i texel = Lerp(Lerp(t00, t10, fx16), Lerp(t01, t11, fx16), fy16);
-            const __m256i colour = Shade<kAlphaTest>(texel, modulate, diffuse, alphaMask, alphaRef, keep);
-            if constexpr (kWrite)
-                _mm256_maskstore_epi32(reinterpret_cast<int*>(a.colourRow + x), keep, _mm256_or_si256(colour, opaque));
+            const __m256i gx16 = _mm256_sub_epi16(full, fx16), gy16 = _mm256_sub_epi16(full, fy16);
+            Channels c = Lerp(Lerp(Split(t00), Split(t10), fx16, gx16), Lerp(Split(t01), Split(t11), fx16, gx16), fy16,
+                              gy16);
+            if (modulate) c = {Mul8Lanes(c.rb, diffuse.rb), Mul8Lanes(c.ag, diffuse.ag)};
+            if constexpr (kAlphaTest)
+                keep = _mm256_and_si256(keep, Passes(alphaMask, _mm256_srli_epi32(c.ag, 16), alphaRef));
+            if constexpr (kWrite) {
+                const __m256i colour = _mm256_or_si256(_mm256_or_si256(c.rb, _mm256_slli_epi16(c.ag, 8)), opaque);
+                _mm256_maskstore_epi32(reinterpret_cast<int*>(a.colourRow + x), keep, colour);
+            }
             if constexpr (kDepth) StoreDepth(a.depthRow, x, _mm256_blendv_epi8(depth, z16, keep));
         }
     }
