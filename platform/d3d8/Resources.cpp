@@ -52,7 +52,7 @@ HRESULT PixelLevel::Unlock()
 const uint32_t* PixelLevel::Argb() const
 {
     if (argbVersion_ != version_) {
-        argb_.resize(size_t{width_} * height_);
+        argb_.resize(size_t{width_} * height_ + kTexelSlack); // the slack stays zero
         for (uint32_t y = 0; y < height_; ++y)
             ReadRow(format_, bytes_.data(), pitch_, 0, y, width_, argb_.data() + size_t{y} * width_);
         argbVersion_ = version_;
@@ -64,8 +64,9 @@ const uint8_t* PixelLevel::Alpha() const
 {
     if (alphaVersion_ != version_) {
         const uint32_t* argb = Argb();
-        alpha_.resize(size_t{width_} * height_);
-        for (size_t i = 0; i < alpha_.size(); ++i) alpha_[i] = static_cast<uint8_t>(argb[i] >> 24);
+        const size_t count = size_t{width_} * height_;
+        alpha_.resize(count + kTexelSlack);
+        for (size_t i = 0; i < count; ++i) alpha_[i] = static_cast<uint8_t>(argb[i] >> 24);
         alphaVersion_ = version_;
     }
     return alpha_.data();

@@ -13,6 +13,9 @@ namespace platform::d3d {
 class Device;
 class Texture;
 
+// Values after a level's last row: the wide runs read texels sixteen at a time from any texel of the level.
+constexpr size_t kTexelSlack = 16;
+
 // One level of pixels: the storage a program locks, and its sampling form.
 class PixelLevel {
 public:
@@ -32,9 +35,11 @@ public:
     // Called after the pixels have been changed other than through a lock (D3DX loading, clearing on reset).
     void MarkChanged() { ++version_; }
 
-    // The pixels as 0xAARRGGBB rows of Width() values, decoded again when the level changed since the last call.
+    // The pixels as 0xAARRGGBB rows of Width() values, decoded again when the level changed since the last call,
+    // then kTexelSlack zeros.
     const uint32_t* Argb() const;
-    // Only their alpha, a byte per pixel (for passes that look at nothing else), kept up to date the same way.
+    // Only their alpha, a byte per pixel (for passes that look at nothing else), kept up to date the same way,
+    // then kTexelSlack zeros.
     const uint8_t* Alpha() const;
 
 private:

@@ -171,18 +171,16 @@ struct WindowPlace {
 
 // Where the window of a full group lies whose every texel is inside the level; `reach` is 1 when each sample
 // also reads the texels to its right and below (bilinear), else 0. False where the group's texels are too far
-// apart, or where the last row's window would reach past the level's end.
-QV_WIDE bool PlaceWindow(const WideRun& r, const GroupEnds& e, int reach, WindowPlace& w)
+// apart. (A window starts at a texel of the level; a narrow level's rows are shorter than one, and the last row's
+// windows reach into the level's slack, kTexelSlack.)
+QV_WIDE bool PlaceWindow(const GroupEnds& e, int reach, WindowPlace& w)
 {
     auto whole = [](uint64_t f) { return static_cast<int32_t>(static_cast<int64_t>(f) >> 32); };
     const int32_t x0 = whole(e.u0), x7 = whole(e.u7), y0 = whole(e.v0), y7 = whole(e.v7);
     w.left = std::min(x0, x7);
     w.top = std::min(y0, y7);
     w.rows = std::max(y0, y7) - w.top;
-    if (std::max(x0, x7) - w.left + reach > 15 || w.rows > 1) return false;
-    // A narrow level's rows are shorter than a window.
-    const int64_t width = r.width;
-    return (w.top + w.rows + reach) * width + w.left + 16 <= (r.lastV + 1) * width;
+    return std::max(x0, x7) - w.left + reach <= 15 && w.rows <= 1;
 }
 
 QV_WIDE void Window(const uint32_t* row, __m256i& first, __m256i& second)
@@ -197,7 +195,7 @@ QV_WIDE bool WindowTexels(const WideRun& r, const GroupEnds& e, __m256i tx, __m2
                           __m256i& t01, __m256i& t11)
 {
     WindowPlace w;
-    if (!PlaceWindow(r, e, 1, w)) return false;
+    if (!PlaceWindow(e, 1, w)) return false;
     const uint32_t* const row0 = r.texels + static_cast<ptrdiff_t>(w.top) * r.width + w.left;
     const __m256i at = _mm256_sub_epi32(tx, _mm256_set1_epi32(w.left));
     const __m256i right = _mm256_add_epi32(at, _mm256_set1_epi32(1));
@@ -228,7 +226,7 @@ QV_WIDE bool WindowTexels(const WideRun& r, const GroupEnds& e, __m256i tx, __m2
 QV_WIDE bool WindowAlphas(const WideRun& r, const GroupEnds& e, __m256i tx, __m256i ty, __m256i& alpha)
 {
     WindowPlace w;
-    if (!PlaceWindow(r, e, 0, w)) return false;
+    if (!PlaceWindow(e, 0, w)) return false;
     const uint8_t* const row0 = r.alphas + static_cast<ptrdiff_t>(w.top) * r.width + w.left;
     // The byte shuffle looks up within each 128-bit half: both halves hold the row's sixteen bytes. Each lane's
     // low byte selects its alpha, the others (0x80) select zero.

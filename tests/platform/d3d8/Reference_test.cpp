@@ -440,7 +440,8 @@ void SceneFlapsAtEdges(Device& device)
 
 // Filtered flaps over small textures, some mirrored, some upside down, magnified and minified: groups of
 // pixels whose texels lie within a few columns of one or two texel rows are read through a window of sixteen
-// texels per row, which must stay inside the level next to its last row (the sanitizer build checks).
+// texels per row, which near the level's last row reaches past it into the slack kept there (the sanitizer
+// build checks).
 void SceneSmallTextures(Device& device)
 {
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0);
