@@ -109,14 +109,33 @@ QV_WIDE __m256i Mul8Lanes(__m256i a, __m256i b)
     return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
 }
 
-// CompareByMask for eight values (0 to 65535) against eight references: all ones where the comparison holds.
-QV_WIDE __m256i Passes(__m256i mask, __m256i value, __m256i reference)
+// CompareByMask for eight values (0 to 65535) against eight references, set up once per call. The four orderings
+// take one comparison: reference > value is "less", ~reference > ~value "greater", and their complements are
+// "greater or equal" and "less or equal". The others look the relation's bit up in the mask.
+struct Comparison {
+    __m256i mask, flip, invert;
+    bool ordered;
+};
+
+QV_WIDE Comparison MakeComparison(uint32_t mask)
 {
+    const bool greater = mask == 4 || mask == 3, invert = mask == 6 || mask == 3;
+    return {_mm256_set1_epi32(static_cast<int>(mask)), _mm256_set1_epi32(greater ? -1 : 0),
+            _mm256_set1_epi32(invert ? -1 : 0), mask == 1 || mask == 3 || mask == 4 || mask == 6};
+}
+
+// All ones where the comparison holds.
+QV_WIDE __m256i Passes(const Comparison& c, __m256i value, __m256i reference)
+{
+    if (c.ordered) {
+        const __m256i holds = _mm256_cmpgt_epi32(_mm256_xor_si256(reference, c.flip), _mm256_xor_si256(value, c.flip));
+        return _mm256_xor_si256(holds, c.invert);
+    }
     const __m256i one = _mm256_set1_epi32(1);
     // relation 0 less, 1 equal, 2 greater; the comparisons give -1 for true.
     const __m256i relation = _mm256_sub_epi32(_mm256_add_epi32(one, _mm256_cmpgt_epi32(reference, value)),
                                               _mm256_cmpgt_epi32(value, reference));
-    return _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_srlv_epi32(mask, relation), one), one);
+    return _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_srlv_epi32(c.mask, relation), one), one);
 }
 
 // Lanes below n: all ones.
@@ -263,10 +282,11 @@ QV_WIDE __m256i GroupLanes(int done, int count)
 
 // The depth test of a group from x on: reads the group's depth values and takes the lanes that fail out of
 // `keep`; false when none is left.
-QV_WIDE bool TestDepth(const WideSpanArgs& a, int x, __m256i depthMask, __m256i z16, __m256i& depth, __m256i& keep)
+QV_WIDE bool TestDepth(const WideSpanArgs& a, int x, const Comparison& test, __m256i z16, __m256i& depth,
+                       __m256i& keep)
 {
     depth = LoadDepth(a.depthRow, x);
-    keep = _mm256_and_si256(keep, Passes(depthMask, z16, depth));
+    keep = _mm256_and_si256(keep, Passes(test, z16, depth));
     return !_mm256_testz_si256(keep, keep);
 }
 
@@ -277,9 +297,8 @@ __attribute__((target(QV_WIDE_TARGET))) void Span(const WideSpanArgs& a, bool mo
 {
     const Channels diffuse = Split(_mm256_set1_epi32(static_cast<int>(a.diffuse)));
     const __m256i full = _mm256_set1_epi16(256); // the weights' sum
-    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(a.alphaMask));
+    const Comparison alphaTest = MakeComparison(a.alphaMask), depthTest = MakeComparison(a.depthMask);
     const __m256i alphaRef = _mm256_set1_epi32(static_cast<int>(a.alphaRef));
-    const __m256i depthMask = _mm256_set1_epi32(static_cast<int>(a.depthMask));
     const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     const __m256i one = _mm256_set1_epi32(1);
     // Depth steps along the whole span: where a run ends with a full group, the next one starts where its
@@ -304,7 +323,7 @@ __attribute__((target(QV_WIDE_TARGET))) void Span(const WideSpanArgs& a, bool mo
             const __m256i z16 = High32(z.lo, z.hi);
             __m256i depth;
             if constexpr (kDepth) {
-                if (!TestDepth(a, x, depthMask, z16, depth, keep)) continue;
+                if (!TestDepth(a, x, depthTest, z16, depth, keep)) continue;
             }
             const __m256i fx = _mm256_srli_epi32(Low32(u.lo, u.hi), 24), fy = _mm256_srli_epi32(Low32(v.lo, v.hi), 24);
             __m256i t00, t10, t01, t11;
@@ -342,7 +361,7 @@ __attribute__((target(QV_WIDE_TARGET))) void Span(const WideSpanArgs& a, bool mo
                               gy16);
             if (modulate) c = {Mul8Lanes(c.rb, diffuse.rb), Mul8Lanes(c.ag, diffuse.ag)};
             if constexpr (kAlphaTest)
-                keep = _mm256_and_si256(keep, Passes(alphaMask, _mm256_srli_epi32(c.ag, 16), alphaRef));
+                keep = _mm256_and_si256(keep, Passes(alphaTest, _mm256_srli_epi32(c.ag, 16), alphaRef));
             if constexpr (kWrite) {
                 const __m256i colour = _mm256_or_si256(_mm256_or_si256(c.rb, _mm256_slli_epi16(c.ag, 8)), opaque);
                 _mm256_maskstore_epi32(reinterpret_cast<int*>(a.colourRow + x), keep, colour);
@@ -381,9 +400,8 @@ void RunWideSpan(unsigned flags, const WideSpanArgs& span, const WideRun* runs, 
 
 __attribute__((target(QV_WIDE_TARGET))) void RunWideDepthOnlySpan(const WideSpanArgs& a, const WideRun* runs, int runCount)
 {
-    const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(a.alphaMask));
+    const Comparison alphaTest = MakeComparison(a.alphaMask), depthTest = MakeComparison(a.depthMask);
     const __m256i alphaRef = _mm256_set1_epi32(static_cast<int>(a.alphaRef));
-    const __m256i depthMask = _mm256_set1_epi32(static_cast<int>(a.depthMask));
     // Depth steps along the whole span: where a run ends with a full group, the next one starts where its
     // depth lanes have got to.
     Stepped z{};
@@ -401,7 +419,7 @@ __attribute__((target(QV_WIDE_TARGET))) void RunWideDepthOnlySpan(const WideSpan
             __m256i keep = GroupLanes(done, r->count);
             const __m256i z16 = High32(z.lo, z.hi);
             __m256i depth;
-            if (!TestDepth(a, x, depthMask, z16, depth, keep)) continue;
+            if (!TestDepth(a, x, depthTest, z16, depth, keep)) continue;
             __m256i tx = High32(u.lo, u.hi), ty = High32(v.lo, v.hi), alpha;
             const uint64_t u0 = uFirst + static_cast<uint64_t>(done) * du, v0 = vFirst + static_cast<uint64_t>(done) * dv;
             if (r->count - done < 8 || !WindowAlphas(*r, GroupEnds{u0, v0, u0 + 7 * du, v0 + 7 * dv}, tx, ty, alpha)) {
@@ -410,7 +428,7 @@ __attribute__((target(QV_WIDE_TARGET))) void RunWideDepthOnlySpan(const WideSpan
                 ty = _mm256_and_si256(ty, keep);
                 alpha = LoadAlphas(r->alphas, _mm256_add_epi32(_mm256_madd_epi16(ty, width), tx));
             }
-            keep = _mm256_and_si256(keep, Passes(alphaMask, alpha, alphaRef));
+            keep = _mm256_and_si256(keep, Passes(alphaTest, alpha, alphaRef));
             StoreDepth(a.depthRow, x, _mm256_blendv_epi8(depth, z16, keep));
         }
     }

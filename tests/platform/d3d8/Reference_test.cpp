@@ -471,6 +471,54 @@ void SceneSmallTextures(Device& device)
     }
 }
 
+// A depth-only pass and a filtered pass of flaps over a flap drawn first, with one depth function and one alpha
+// function (the wide runs set up each comparison their own way).
+DWORD gDepthFunc = D3DCMP_LESS, gAlphaFunc = D3DCMP_GREATEREQUAL;
+
+void SceneComparisons(Device& device)
+{
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030, 0.5f, 0);
+    device.FlatStates();
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    IDirect3DTexture8* texture = MakeTexture(device.get(), 32, 32, D3DFMT_A8R8G8B8, [](UINT, UINT x, UINT y) {
+        return (x * 8 + y * 3) % 256 << 24 | (x * 8) << 16 | (y * 8) << 8 | 0x40;
+    });
+    device->SetTexture(0, texture);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    device->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+    auto flap = [&](float left, float depth, float angle) {
+        auto vertices = Flap(left, 10.0f, 60.0f, 60.0f, angle, 0xFFFFFFFFu);
+        for (TLVertex& v : vertices) v.z = depth;
+        device.DrawTL(D3DPT_TRIANGLELIST, vertices, 2);
+    };
+    flap(20.0f, 0.5f, 0.2f);
+    device->SetRenderState(D3DRS_ZFUNC, gDepthFunc);
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    device->SetRenderState(D3DRS_ALPHAREF, 0x80);
+    device->SetRenderState(D3DRS_ALPHAFUNC, gAlphaFunc);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    flap(40.0f, 0.4f, 0.4f);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+    device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+    flap(30.0f, 0.45f, 0.3f);
+    device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+TEST(ReferenceScenes, LoopsAgreeForEveryDepthAndAlphaFunction)
+{
+    for (DWORD func = D3DCMP_NEVER; func <= D3DCMP_ALWAYS; ++func) {
+        gDepthFunc = func, gAlphaFunc = D3DCMP_GREATEREQUAL;
+        ExpectLoopsAgree(("depth function " + std::to_string(func)).c_str(), SceneComparisons);
+        gDepthFunc = D3DCMP_LESSEQUAL, gAlphaFunc = func;
+        ExpectLoopsAgree(("alpha function " + std::to_string(func)).c_str(), SceneComparisons);
+    }
+}
+
 TEST(ReferenceScenes, LoopsAgreeWhereRunsLeaveTheTextureOrTheRowOrReadSmallTextures)
 {
     const auto atEdges = ExpectLoopsAgree("flaps at edges", SceneFlapsAtEdges);
