@@ -75,8 +75,8 @@ inline bool LeavesColour(const PixelSetup& setup)
 }
 
 // The depth buffer has this many values after its last row: the wide runs read and write the depth values of
-// whole groups of eight, and write back unchanged those past a row's end.
-constexpr size_t kDepthSlack = 8;
+// whole groups of eight or sixteen, and write back unchanged those past a row's end.
+constexpr size_t kDepthSlack = 16;
 
 struct RenderTarget {
     uint32_t* colour = nullptr; // 0xAARRGGBB values, rows of `width`

@@ -13,8 +13,9 @@ namespace platform::d3d {
 class Device;
 class Texture;
 
-// Values after a level's last row: the wide runs read texels sixteen at a time from any texel of the level.
-constexpr size_t kTexelSlack = 16;
+// Values after a level's last row: the wide runs read windows of up to 32 texels or alpha bytes from any texel of
+// the level.
+constexpr size_t kTexelSlack = 32;
 
 // One level of pixels: the storage a program locks, and its sampling form.
 class PixelLevel {

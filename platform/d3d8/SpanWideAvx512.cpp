@@ -2,6 +2,10 @@
 #include "d3d8/SpanWide.h"
 
 #if defined(QV_WIDE_SPANS_BUILT)
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC 12 takes the undefined registers its own 512-bit intrinsics start from for uninitialised values.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #define QV_WIDE_TARGET "avx2,avx512f,avx512vl"
 #define QV_WIDE_VL 1
 #include "d3d8/SpanWideKernels.h"

@@ -398,6 +398,119 @@ void RunWideSpan(unsigned flags, const WideSpanArgs& span, const WideRun* runs, 
     yesNo(depth, [&](auto d) { yesNo(alphaTest, [&](auto a) { yesNo(write, [&](auto w) { span3(d, a, w); }); }); });
 }
 
+#if QV_WIDE_VL
+// The depth-only runs sixteen pixels at a time in 512-bit registers, with the comparisons' verdicts in mask
+// registers: the same steps, tests and writes as the eight-wide loop below.
+
+// Sixteen 32.32 values stepping by `step` from `first`, as two registers of eight 64-bit lanes.
+struct Stepped16 {
+    __m512i lo, hi, step16;
+};
+
+QV_WIDE Stepped16 StartSteps16(int64_t first, int64_t step)
+{
+    const __m512i s = _mm512_set1_epi64(step);
+    const __m512i k = _mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m512i ks = _mm512_add_epi64(_mm512_mul_epu32(s, k), _mm512_slli_epi64(_mm512_mul_epu32(_mm512_srli_epi64(s, 32), k), 32));
+    const __m512i lo = _mm512_add_epi64(_mm512_set1_epi64(first), ks);
+    return {lo, _mm512_add_epi64(lo, _mm512_slli_epi64(s, 3)), _mm512_slli_epi64(s, 4)};
+}
+
+QV_WIDE void Advance(Stepped16& s)
+{
+    s.lo = _mm512_add_epi64(s.lo, s.step16);
+    s.hi = _mm512_add_epi64(s.hi, s.step16);
+}
+
+QV_WIDE __m512i High32(const Stepped16& s)
+{
+    const __m512i odd = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+    return _mm512_permutex2var_epi32(s.lo, odd, s.hi);
+}
+
+// Comparison::Passes for sixteen lanes, as a mask.
+QV_WIDE __mmask16 Passes16(const Comparison& c, __m512i value, __m512i reference)
+{
+    if (c.ordered) {
+        const __m512i flip = _mm512_broadcastd_epi32(_mm256_castsi256_si128(c.flip));
+        const __mmask16 holds = _mm512_cmpgt_epi32_mask(_mm512_xor_si512(reference, flip), _mm512_xor_si512(value, flip));
+        return _mm256_testz_si256(c.invert, c.invert) ? holds : static_cast<__mmask16>(~holds);
+    }
+    const __m512i one = _mm512_set1_epi32(1);
+    const __m512i less = _mm512_maskz_mov_epi32(_mm512_cmpgt_epi32_mask(reference, value), one);
+    const __m512i greater = _mm512_maskz_mov_epi32(_mm512_cmpgt_epi32_mask(value, reference), one);
+    // relation 0 less, 1 equal, 2 greater
+    const __m512i relation = _mm512_add_epi32(_mm512_sub_epi32(one, less), greater);
+    const __m512i mask = _mm512_broadcastd_epi32(_mm256_castsi256_si128(c.mask));
+    return _mm512_test_epi32_mask(_mm512_srlv_epi32(mask, relation), one);
+}
+
+// Bytes at 32-bit indices from 0 to 31 after `row`, as 32-bit lanes.
+QV_WIDE __m512i LookUpBytes(const uint8_t* row, __m512i at)
+{
+    const __m512i first = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row)));
+    const __m512i second = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 16)));
+    return _mm512_permutex2var_epi32(first, at, second);
+}
+
+// The alpha bytes of a full group of sixteen point samples through windows of 32 bytes per texel row, as
+// 32-bit lanes; false where the group's texels are too far apart. (The windows reach at most 31 bytes past a
+// texel of the level: kTexelSlack.)
+QV_WIDE bool WindowAlphas16(const WideRun& r, uint64_t u0, uint64_t v0, uint64_t u15, uint64_t v15, __m512i tx,
+                            __m512i ty, __m512i& alpha)
+{
+    auto whole = [](uint64_t f) { return static_cast<int32_t>(static_cast<int64_t>(f) >> 32); };
+    const int32_t x0 = whole(u0), x15 = whole(u15), y0 = whole(v0), y15 = whole(v15);
+    const int32_t left = std::min(x0, x15), top = std::min(y0, y15);
+    if (std::max(x0, x15) - left > 31 || std::max(y0, y15) - top > 1) return false;
+    const uint8_t* const row0 = r.alphas + static_cast<ptrdiff_t>(top) * r.width + left;
+    const __m512i at = _mm512_sub_epi32(tx, _mm512_set1_epi32(left));
+    alpha = LookUpBytes(row0, at);
+    if (y0 != y15)
+        alpha = _mm512_mask_blend_epi32(_mm512_cmpgt_epi32_mask(ty, _mm512_set1_epi32(top)), alpha,
+                                        LookUpBytes(row0 + r.width, at));
+    return true;
+}
+
+__attribute__((target(QV_WIDE_TARGET))) void RunWideDepthOnlySpan(const WideSpanArgs& a, const WideRun* runs, int runCount)
+{
+    const Comparison alphaTest = MakeComparison(a.alphaMask), depthTest = MakeComparison(a.depthMask);
+    const __m512i alphaRef = _mm512_set1_epi32(static_cast<int>(a.alphaRef));
+    Stepped16 z{};
+    int zAt = -1; // the pixel at which z's lanes start
+    for (const WideRun* r = runs; r != runs + runCount; ++r) {
+        const __m512i width = _mm512_set1_epi32(r->width);
+        Stepped16 u = StartSteps16(r->u, r->du);
+        Stepped16 v = StartSteps16(r->v, r->dv);
+        if (r->xs != zAt) z = StartSteps16(r->z + kHalf, a.dz);
+        zAt = r->xs + (r->count + 15) / 16 * 16;
+        const uint64_t du = static_cast<uint64_t>(r->du), dv = static_cast<uint64_t>(r->dv);
+        uint64_t u0 = static_cast<uint64_t>(r->u), v0 = static_cast<uint64_t>(r->v);
+        for (int done = 0; done < r->count; done += 16, Advance(u), Advance(v), Advance(z), u0 += 16 * du, v0 += 16 * dv) {
+            const int x = r->xs + done;
+            const int left = r->count - done;
+            __mmask16 keep = left >= 16 ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << left) - 1);
+            const __m512i z16 = High32(z);
+            // Sixteen depth values; past the row's end they are written back as read (kDepthSlack).
+            uint16_t* const depthAt = a.depthRow + x;
+            const __m512i depth = _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(depthAt)));
+            keep &= Passes16(depthTest, z16, depth);
+            if (!keep) continue;
+            const __m512i tx = High32(u), ty = High32(v);
+            __m512i alpha;
+            if (left < 16 || !WindowAlphas16(*r, u0, v0, u0 + 15 * du, v0 + 15 * dv, tx, ty, alpha)) {
+                // Lanes left out read texel 0 (their coordinates may be anywhere); four bytes are read for each
+                // alpha, the last within the level's slack.
+                const __m512i at = _mm512_maskz_add_epi32(keep, _mm512_mullo_epi32(ty, width), tx);
+                alpha = _mm512_and_si512(_mm512_i32gather_epi32(at, r->alphas, 1), _mm512_set1_epi32(0xFF));
+            }
+            keep &= Passes16(alphaTest, alpha, alphaRef);
+            const __m512i merged = _mm512_mask_blend_epi32(keep, depth, z16);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(depthAt), _mm512_cvtepi32_epi16(merged));
+        }
+    }
+}
+#else
 __attribute__((target(QV_WIDE_TARGET))) void RunWideDepthOnlySpan(const WideSpanArgs& a, const WideRun* runs, int runCount)
 {
     const Comparison alphaTest = MakeComparison(a.alphaMask), depthTest = MakeComparison(a.depthMask);
@@ -433,6 +546,7 @@ __attribute__((target(QV_WIDE_TARGET))) void RunWideDepthOnlySpan(const WideSpan
         }
     }
 }
+#endif
 
 #undef QV_WIDE
 
