@@ -394,7 +394,7 @@ int main()
     if (const char* frames = std::getenv("QV_BENCH_RASTER_FRAMES")) gFrames = std::max(1, std::atoi(frames));
     // Pixel by pixel only, to compare with the wide runs.
     if (std::getenv("QV_BENCH_RASTER_NARROW")) platform::testing::UseWideSpans(false);
-    // The wide runs with AVX2 only, where the processor has AVX-512VL too.
+    // The wide runs with AVX2 only, where the processor has AVX-512 too.
     if (std::getenv("QV_BENCH_RASTER_AVX2")) platform::testing::UseWideAvx512(false);
     IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
     D3DPRESENT_PARAMETERS pp{};
@@ -437,7 +437,7 @@ int main()
     std::printf("raster frame 800x600: %.3f ms\n", frameMs);
     const bool wide = platform::testing::WideSpansPresent() && !std::getenv("QV_BENCH_RASTER_NARROW");
     const bool avx512 = platform::testing::WideAvx512Present() && !std::getenv("QV_BENCH_RASTER_AVX2");
-    std::printf("raster wide runs: %s\n", !wide ? "off" : (avx512 ? "AVX-512VL" : "AVX2"));
+    std::printf("raster wide runs: %s\n", !wide ? "off" : (avx512 ? "AVX-512" : "AVX2"));
     std::printf("raster pixels per frame: %.0f pixels\n", static_cast<double>(total) / scene.frames);
     std::printf("raster fill rate: %.0f Mpixel/s\n", static_cast<double>(total) / scene.frames / frameMs / 1000.0);
     const char* names[6] = {"background", "level picture", "depth-only pass", "flapping targets", "lit meshes", "points"};

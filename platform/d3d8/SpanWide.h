@@ -1,6 +1,6 @@
 #pragma once
-// Runs of a one-texture triangle eight pixels at a time on processors with AVX2 (bilinear runs, and depth-only
-// runs that test the texture's alpha), all the runs of a span in one call: texels are read, filtered,
+// Runs of a one-texture triangle eight pixels at a time on processors with AVX2, sixteen with AVX-512 (bilinear
+// runs, and depth-only runs that test the texture's alpha), all the runs of a span in one call: texels are read, filtered,
 // modulated, tested and written in vector registers. They compute exactly what LeanRun computes pixel by pixel
 // (the same fixed-point steps, the same 8-bit arithmetic), so a frame is the same whichever loop draws it.
 // Private to the rasterizer.
@@ -48,7 +48,7 @@ struct WideSpanArgs {
 // Whether this processor has the instructions, and the wide runs are not switched off (the test-control API
 // compares frames with and without them).
 bool WideSpansAvailable();
-// Whether this processor has AVX-512VL as well: the runs then use its permutes, unless the test-control API
+// Whether this processor has AVX-512 (F, VL and BW) as well: the runs then use it, unless the test-control API
 // asks for the AVX2 kernels (they must give the same pixels).
 bool WideAvx512Present();
 

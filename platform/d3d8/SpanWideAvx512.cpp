@@ -1,4 +1,4 @@
-// The wide runs with AVX-512VL (on ymm registers: the two-table permutes are what it adds).
+// The wide runs with AVX-512: sixteen pixels at a time.
 #include "d3d8/SpanWide.h"
 
 #if defined(QV_WIDE_SPANS_BUILT)
@@ -6,7 +6,7 @@
 // GCC 12 takes the undefined registers its own 512-bit intrinsics start from for uninitialised values.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-#define QV_WIDE_TARGET "avx2,avx512f,avx512vl"
+#define QV_WIDE_TARGET "avx2,avx512f,avx512vl,avx512bw"
 #define QV_WIDE_VL 1
 #include "d3d8/SpanWideKernels.h"
 

@@ -1,8 +1,9 @@
 #pragma once
 // The wide runs' kernels (see SpanWide.h), compiled once per instruction set: the file that includes this one
 // defines QV_WIDE_TARGET, the instruction sets its functions may use, and QV_WIDE_VL, 1 where that includes
-// AVX-512VL (two-table permutes: one instruction where AVX2 needs two and a blend). Everything here is private
-// to the including file. Private to the rasterizer.
+// AVX-512 (F, VL and BW): two-table permutes, where AVX2 needs two permutes and a blend, and the runs sixteen
+// pixels at a time in 512-bit registers with mask registers. Everything here is private to the including file.
+// Private to the rasterizer.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -387,20 +388,10 @@ QV_WIDE __m256i LoadAlphas(const uint8_t* alphas, __m256i index)
     return _mm256_cvtepu8_epi32(bytes);
 }
 
-void RunWideSpan(unsigned flags, const WideSpanArgs& span, const WideRun* runs, int count)
-{
-    const bool modulate = flags & kWideModulate;
-    const bool depth = flags & kWideDepth, alphaTest = flags & kWideAlphaTest, write = flags & kWideWrite;
-    auto span3 = [&](auto depthTag, auto alphaTag, auto writeTag) {
-        Span<decltype(depthTag)::value, decltype(alphaTag)::value, decltype(writeTag)::value>(span, modulate, runs, count);
-    };
-    auto yesNo = [](bool b, auto&& f) { b ? f(std::true_type{}) : f(std::false_type{}); };
-    yesNo(depth, [&](auto d) { yesNo(alphaTest, [&](auto a) { yesNo(write, [&](auto w) { span3(d, a, w); }); }); });
-}
 
 #if QV_WIDE_VL
-// The depth-only runs sixteen pixels at a time in 512-bit registers, with the comparisons' verdicts in mask
-// registers: the same steps, tests and writes as the eight-wide loop below.
+// The runs sixteen pixels at a time in 512-bit registers, with the comparisons' verdicts in mask registers: the
+// same steps, tests, arithmetic and writes as the eight-wide loops.
 
 // Sixteen 32.32 values stepping by `step` from `first`, as two registers of eight 64-bit lanes.
 struct Stepped16 {
@@ -470,6 +461,155 @@ QV_WIDE bool WindowAlphas16(const WideRun& r, uint64_t u0, uint64_t v0, uint64_t
         alpha = _mm512_mask_blend_epi32(_mm512_cmpgt_epi32_mask(ty, _mm512_set1_epi32(top)), alpha,
                                         LookUpBytes(row0 + r.width, at));
     return true;
+}
+
+QV_WIDE __m512i Low32(const Stepped16& s)
+{
+    const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    return _mm512_permutex2var_epi32(s.lo, even, s.hi);
+}
+
+// Channels of sixteen colours (see Channels).
+struct Channels16 {
+    __m512i rb, ag;
+};
+
+QV_WIDE Channels16 Split(__m512i argb)
+{
+    return {_mm512_and_si512(argb, _mm512_set1_epi32(0x00FF00FF)), _mm512_srli_epi16(argb, 8)};
+}
+
+QV_WIDE __m512i LerpLanes(__m512i a, __m512i b, __m512i f, __m512i g)
+{
+    return _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(a, g), _mm512_mullo_epi16(b, f)), 8);
+}
+
+QV_WIDE Channels16 Lerp(const Channels16& a, const Channels16& b, __m512i f, __m512i g)
+{
+    return {LerpLanes(a.rb, b.rb, f, g), LerpLanes(a.ag, b.ag, f, g)};
+}
+
+QV_WIDE __m512i Mul8Lanes(__m512i a, __m512i b)
+{
+    const __m512i t = _mm512_add_epi16(_mm512_mullo_epi16(a, b), _mm512_set1_epi16(128));
+    return _mm512_srli_epi16(_mm512_add_epi16(t, _mm512_srli_epi16(t, 8)), 8);
+}
+
+QV_WIDE __m512i Address(__m512i t, __m512i wrap, __m512i last)
+{
+    return _mm512_min_epi32(_mm512_max_epi32(_mm512_and_si512(t, wrap), _mm512_setzero_si512()), last);
+}
+
+// The texels at 32-bit indices from 0 to 31 after `row`.
+QV_WIDE __m512i LookUpTexels(const uint32_t* row, __m512i at)
+{
+    return _mm512_permutex2var_epi32(_mm512_loadu_si512(row), at, _mm512_loadu_si512(row + 16));
+}
+
+// The four texels of the active lanes of a group of sixteen bilinear samples (coordinates less half a texel) in
+// a run inside the level, through windows of 32 texels per texel row; `first` and `last` are the 32.32
+// coordinates of the first and the last active lane. Inactive lanes read the window's first texel. False where
+// the texels are too far apart. (The windows reach at most 31 texels past a texel of the level: kTexelSlack.)
+QV_WIDE bool WindowTexels16(const WideRun& r, uint64_t u0, uint64_t v0, uint64_t uLast, uint64_t vLast,
+                            __mmask16 active, __m512i tx, __m512i ty, __m512i& t00, __m512i& t10, __m512i& t01,
+                            __m512i& t11)
+{
+    auto whole = [](uint64_t f) { return static_cast<int32_t>(static_cast<int64_t>(f) >> 32); };
+    const int32_t x0 = whole(u0), xl = whole(uLast), y0 = whole(v0), yl = whole(vLast);
+    const int32_t left = std::min(x0, xl), top = std::min(y0, yl);
+    if (std::max(x0, xl) - left > 30 || std::max(y0, yl) - top > 1) return false;
+    const uint32_t* const row0 = r.texels + static_cast<ptrdiff_t>(top) * r.width + left;
+    const __m512i at = _mm512_maskz_sub_epi32(active, tx, _mm512_set1_epi32(left));
+    const __m512i right = _mm512_add_epi32(at, _mm512_set1_epi32(1));
+    __builtin_prefetch(row0 + 2 * r.width);
+    __builtin_prefetch(row0 + 2 * r.width + 31);
+    const __m512i upper = LookUpTexels(row0, at), upperRight = LookUpTexels(row0, right);
+    const __m512i lower = LookUpTexels(row0 + r.width, at), lowerRight = LookUpTexels(row0 + r.width, right);
+    if (y0 == yl) {
+        t00 = upper, t10 = upperRight, t01 = lower, t11 = lowerRight;
+        return true;
+    }
+    const __m512i third = LookUpTexels(row0 + 2 * r.width, at), thirdRight = LookUpTexels(row0 + 2 * r.width, right);
+    const __mmask16 down = _mm512_cmpgt_epi32_mask(ty, _mm512_set1_epi32(top)); // lanes a row further down
+    t00 = _mm512_mask_blend_epi32(down, upper, lower);
+    t10 = _mm512_mask_blend_epi32(down, upperRight, lowerRight);
+    t01 = _mm512_mask_blend_epi32(down, lower, third);
+    t11 = _mm512_mask_blend_epi32(down, lowerRight, thirdRight);
+    return true;
+}
+
+// Span sixteen pixels at a time.
+template <bool kDepth, bool kAlphaTest, bool kWrite>
+__attribute__((target(QV_WIDE_TARGET))) void Span16(const WideSpanArgs& a, bool modulate, const WideRun* runs, int runCount)
+{
+    const Channels16 diffuse = Split(_mm512_set1_epi32(static_cast<int>(a.diffuse)));
+    const __m512i full = _mm512_set1_epi16(256); // the weights' sum
+    const Comparison alphaTest = MakeComparison(a.alphaMask), depthTest = MakeComparison(a.depthMask);
+    const __m512i alphaRef = _mm512_set1_epi32(static_cast<int>(a.alphaRef));
+    const __m512i opaque = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m512i one = _mm512_set1_epi32(1);
+    Stepped16 z{};
+    int zAt = -1; // the pixel at which z's lanes start
+    for (const WideRun* r = runs; r != runs + runCount; ++r) {
+        const uint32_t* const texels = r->texels;
+        const __m512i width = _mm512_set1_epi32(r->width);
+        const __m512i wrapU = _mm512_set1_epi32(r->wrapU), wrapV = _mm512_set1_epi32(r->wrapV);
+        const __m512i lastU = _mm512_set1_epi32(r->lastU), lastV = _mm512_set1_epi32(r->lastV);
+        // Bilinear filtering reads from half a texel up and to the left; depth rounds to the nearest unit.
+        Stepped16 u = StartSteps16(r->u - kHalf, r->du);
+        Stepped16 v = StartSteps16(r->v - kHalf, r->dv);
+        if (r->xs != zAt) z = StartSteps16(r->z + kHalf, a.dz);
+        zAt = r->xs + (r->count + 15) / 16 * 16;
+        const uint64_t du = static_cast<uint64_t>(r->du), dv = static_cast<uint64_t>(r->dv);
+        uint64_t u0 = static_cast<uint64_t>(r->u - kHalf), v0 = static_cast<uint64_t>(r->v - kHalf);
+        for (int done = 0; done < r->count; done += 16, Advance(u), Advance(v), Advance(z), u0 += 16 * du, v0 += 16 * dv) {
+            const int x = r->xs + done;
+            const int lanes = std::min(r->count - done, 16);
+            const __mmask16 active = static_cast<__mmask16>((1u << lanes) - 1);
+            __mmask16 keep = active;
+            const __m512i z16 = High32(z);
+            __m512i depth = _mm512_setzero_si512();
+            uint16_t* const depthAt = kDepth ? a.depthRow + x : nullptr; // (no depth buffer without depth)
+            if constexpr (kDepth) {
+                // Past the row's end depth values are written back as read (kDepthSlack).
+                depth = _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(depthAt)));
+                keep &= Passes16(depthTest, z16, depth);
+                if (!keep) continue;
+            }
+            const __m512i fx = _mm512_srli_epi32(Low32(u), 24), fy = _mm512_srli_epi32(Low32(v), 24);
+            const __m512i tx = High32(u), ty = High32(v);
+            __m512i t00, t10, t01, t11;
+            const uint64_t k = static_cast<uint64_t>(lanes - 1);
+            if (r->inside && WindowTexels16(*r, u0, v0, u0 + k * du, v0 + k * dv, active, tx, ty, t00, t10, t01, t11)) {
+                // read through the windows
+            } else {
+                // Lanes left out read texel 0 (their coordinates may be anywhere).
+                const __m512i x0 = Address(_mm512_maskz_mov_epi32(keep, tx), wrapU, lastU);
+                const __m512i x1 = Address(_mm512_maskz_add_epi32(keep, tx, one), wrapU, lastU);
+                const __m512i row0 = _mm512_mullo_epi32(Address(_mm512_maskz_mov_epi32(keep, ty), wrapV, lastV), width);
+                const __m512i row1 = _mm512_mullo_epi32(Address(_mm512_maskz_add_epi32(keep, ty, one), wrapV, lastV), width);
+                t00 = _mm512_i32gather_epi32(_mm512_add_epi32(row0, x0), texels, 4);
+                t10 = _mm512_i32gather_epi32(_mm512_add_epi32(row0, x1), texels, 4);
+                t01 = _mm512_i32gather_epi32(_mm512_add_epi32(row1, x0), texels, 4);
+                t11 = _mm512_i32gather_epi32(_mm512_add_epi32(row1, x1), texels, 4);
+            }
+            const __m512i fx16 = _mm512_or_si512(fx, _mm512_slli_epi32(fx, 16));
+            const __m512i fy16 = _mm512_or_si512(fy, _mm512_slli_epi32(fy, 16));
+            const __m512i gx16 = _mm512_sub_epi16(full, fx16), gy16 = _mm512_sub_epi16(full, fy16);
+            Channels16 c = Lerp(Lerp(Split(t00), Split(t10), fx16, gx16), Lerp(Split(t01), Split(t11), fx16, gx16), fy16,
+                                gy16);
+            if (modulate) c = {Mul8Lanes(c.rb, diffuse.rb), Mul8Lanes(c.ag, diffuse.ag)};
+            if constexpr (kAlphaTest) keep &= Passes16(alphaTest, _mm512_srli_epi32(c.ag, 16), alphaRef);
+            if constexpr (kWrite) {
+                const __m512i colour = _mm512_or_si512(_mm512_or_si512(c.rb, _mm512_slli_epi16(c.ag, 8)), opaque);
+                _mm512_mask_storeu_epi32(a.colourRow + x, keep, colour);
+            }
+            if constexpr (kDepth) {
+                const __m512i merged = _mm512_mask_blend_epi32(keep, depth, z16);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(depthAt), _mm512_cvtepi32_epi16(merged));
+            }
+        }
+    }
 }
 
 __attribute__((target(QV_WIDE_TARGET))) void RunWideDepthOnlySpan(const WideSpanArgs& a, const WideRun* runs, int runCount)
@@ -547,6 +687,21 @@ __attribute__((target(QV_WIDE_TARGET))) void RunWideDepthOnlySpan(const WideSpan
     }
 }
 #endif
+
+void RunWideSpan(unsigned flags, const WideSpanArgs& span, const WideRun* runs, int count)
+{
+    const bool modulate = flags & kWideModulate;
+    const bool depth = flags & kWideDepth, alphaTest = flags & kWideAlphaTest, write = flags & kWideWrite;
+    auto span3 = [&](auto depthTag, auto alphaTag, auto writeTag) {
+#if QV_WIDE_VL
+        Span16<decltype(depthTag)::value, decltype(alphaTag)::value, decltype(writeTag)::value>(span, modulate, runs, count);
+#else
+        Span<decltype(depthTag)::value, decltype(alphaTag)::value, decltype(writeTag)::value>(span, modulate, runs, count);
+#endif
+    };
+    auto yesNo = [](bool b, auto&& f) { b ? f(std::true_type{}) : f(std::false_type{}); };
+    yesNo(depth, [&](auto d) { yesNo(alphaTest, [&](auto a) { yesNo(write, [&](auto w) { span3(d, a, w); }); }); });
+}
 
 #undef QV_WIDE
 

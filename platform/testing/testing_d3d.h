@@ -27,7 +27,7 @@ void UseSpecialisedSpans(bool use);
 // processor has them at all.
 void UseWideSpans(bool use);
 bool WideSpansPresent();
-// Where the processor has AVX-512VL as well, the wide runs use it (true, the default) or AVX2 only (false); both
+// Where the processor has AVX-512 (F, VL, BW) as well, the wide runs use it (true, the default) or AVX2 only (false); both
 // must give the same pixels. WideAvx512Present says whether this processor has it.
 void UseWideAvx512(bool use);
 bool WideAvx512Present();
