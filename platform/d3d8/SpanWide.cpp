@@ -18,19 +18,28 @@ const Processor& ThisProcessor()
         __builtin_cpu_init();
         Processor q;
         q.avx2 = __builtin_cpu_supports("avx2") != 0;
-        q.avx512 = q.avx2 && __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512vl") != 0 &&
-                   __builtin_cpu_supports("avx512bw") != 0;
+        q.avx512 = q.avx2 && __builtin_cpu_supports("avx512f") != 0 &&
+                   __builtin_cpu_supports("avx512vl") != 0 && __builtin_cpu_supports("avx512bw") != 0;
         return q;
     }();
     return p;
 }
 
-bool UseAvx512() { return CurrentControls().wideAvx512 && ThisProcessor().avx512; }
+bool UseAvx512()
+{
+    return CurrentControls().wideAvx512 && ThisProcessor().avx512;
+}
 
 } // namespace
 
-bool WideSpansAvailable() { return CurrentControls().wideSpans && ThisProcessor().avx2; }
-bool WideAvx512Present() { return ThisProcessor().avx512; }
+bool WideSpansAvailable()
+{
+    return CurrentControls().wideSpans && ThisProcessor().avx2;
+}
+bool WideAvx512Present()
+{
+    return ThisProcessor().avx512;
+}
 
 void WideSpan(unsigned flags, const WideSpanArgs& span, const WideRun* runs, int count)
 {
@@ -44,8 +53,14 @@ void WideDepthOnlySpan(const WideSpanArgs& span, const WideRun* runs, int count)
 
 #else
 
-bool WideSpansAvailable() { return false; }
-bool WideAvx512Present() { return false; }
+bool WideSpansAvailable()
+{
+    return false;
+}
+bool WideAvx512Present()
+{
+    return false;
+}
 void WideDepthOnlySpan(const WideSpanArgs&, const WideRun*, int) {}
 void WideSpan(unsigned, const WideSpanArgs&, const WideRun*, int) {}
 

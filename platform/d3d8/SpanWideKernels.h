@@ -2,8 +2,8 @@
 // The wide runs' kernels (see SpanWide.h), compiled once per instruction set: the file that includes this one
 // defines QV_WIDE_TARGET, the instruction sets its functions may use, and QV_WIDE_VL, 1 where that includes
 // AVX-512 (F, VL and BW): two-table permutes, where AVX2 needs two permutes and a blend, and the runs sixteen
-// pixels at a time in 512-bit registers with mask registers. Everything here is private to the including file.
-// Private to the rasterizer.
+// pixels at a time in 512-bit registers with mask registers. Everything here is private to the including
+// file. Private to the rasterizer.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -32,11 +32,13 @@ struct Stepped {
 
 QV_WIDE Stepped StartSteps(int64_t first, int64_t step)
 {
-    // k * step for lanes k = 0 to 3 from two 32 x 32-bit products (the high half's product shifted up): modulo
-    // 2^64 like the per-pixel additions, and without moving eight values from scalar registers one by one.
+    // k * step for lanes k = 0 to 3 from two 32 x 32-bit products (the high half's product shifted up):
+    // modulo 2^64 like the per-pixel additions, and without moving eight values from scalar registers one by
+    // one.
     const __m256i s = _mm256_set1_epi64x(static_cast<long long>(step));
     const __m256i k = _mm256_setr_epi64x(0, 1, 2, 3);
-    const __m256i ks = _mm256_add_epi64(_mm256_mul_epu32(s, k), _mm256_slli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(s, 32), k), 32));
+    const __m256i ks = _mm256_add_epi64(_mm256_mul_epu32(s, k),
+                                        _mm256_slli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(s, 32), k), 32));
     const __m256i lo = _mm256_add_epi64(_mm256_set1_epi64x(static_cast<long long>(first)), ks);
     return {lo, _mm256_add_epi64(lo, _mm256_slli_epi64(s, 2)), _mm256_slli_epi64(s, 3)};
 }
@@ -67,7 +69,8 @@ QV_WIDE __m256i High32(__m256i lo, __m256i hi)
     return Pick16(lo, hi, _mm256_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15));
 #else
     const __m256i odd = _mm256_setr_epi32(1, 3, 5, 7, 1, 3, 5, 7);
-    return _mm256_blend_epi32(_mm256_permutevar8x32_epi32(lo, odd), _mm256_permutevar8x32_epi32(hi, odd), 0xF0);
+    return _mm256_blend_epi32(_mm256_permutevar8x32_epi32(lo, odd), _mm256_permutevar8x32_epi32(hi, odd),
+                              0xF0);
 #endif
 }
 
@@ -77,7 +80,8 @@ QV_WIDE __m256i Low32(__m256i lo, __m256i hi)
     return Pick16(lo, hi, _mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14));
 #else
     const __m256i even = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
-    return _mm256_blend_epi32(_mm256_permutevar8x32_epi32(lo, even), _mm256_permutevar8x32_epi32(hi, even), 0xF0);
+    return _mm256_blend_epi32(_mm256_permutevar8x32_epi32(lo, even), _mm256_permutevar8x32_epi32(hi, even),
+                              0xF0);
 #endif
 }
 
@@ -110,9 +114,9 @@ QV_WIDE __m256i Mul8Lanes(__m256i a, __m256i b)
     return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
 }
 
-// CompareByMask for eight values (0 to 65535) against eight references, set up once per call. The four orderings
-// take one comparison: reference > value is "less", ~reference > ~value "greater", and their complements are
-// "greater or equal" and "less or equal". The others look the relation's bit up in the mask.
+// CompareByMask for eight values (0 to 65535) against eight references, set up once per call. The four
+// orderings take one comparison: reference > value is "less", ~reference > ~value "greater", and their
+// complements are "greater or equal" and "less or equal". The others look the relation's bit up in the mask.
 struct Comparison {
     __m256i mask, flip, invert;
     bool ordered;
@@ -129,7 +133,8 @@ QV_WIDE Comparison MakeComparison(uint32_t mask)
 QV_WIDE __m256i Passes(const Comparison& c, __m256i value, __m256i reference)
 {
     if (c.ordered) {
-        const __m256i holds = _mm256_cmpgt_epi32(_mm256_xor_si256(reference, c.flip), _mm256_xor_si256(value, c.flip));
+        const __m256i holds =
+            _mm256_cmpgt_epi32(_mm256_xor_si256(reference, c.flip), _mm256_xor_si256(value, c.flip));
         return _mm256_xor_si256(holds, c.invert);
     }
     const __m256i one = _mm256_set1_epi32(1);
@@ -168,18 +173,22 @@ QV_WIDE void LoadPairs(const uint32_t* texels, __m256i index, __m256i& left, __m
     alignas(32) int32_t at[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
     auto two = [&](int a, int b) {
-        const __m128d low = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(texels + at[a])));
+        const __m128d low =
+            _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(texels + at[a])));
         return _mm_castpd_si128(_mm_loadh_pd(low, reinterpret_cast<const double*>(texels + at[b])));
     };
     // Pairs 0 1 | 4 5 and 2 3 | 6 7: taking the even and the odd texels of the two gives pixel order.
-    const __m256 first = _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(two(0, 1)), two(4, 5), 1));
-    const __m256 second = _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(two(2, 3)), two(6, 7), 1));
+    const __m256 first =
+        _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(two(0, 1)), two(4, 5), 1));
+    const __m256 second =
+        _mm256_castsi256_ps(_mm256_inserti128_si256(_mm256_castsi128_si256(two(2, 3)), two(6, 7), 1));
     left = _mm256_castps_si256(_mm256_shuffle_ps(first, second, 0x88));
     right = _mm256_castps_si256(_mm256_shuffle_ps(first, second, 0xDD));
 }
 
-// A window of sixteen texels (or alpha bytes) per texel row for a group of eight: with the group's texels within
-// a few columns of one or two rows, one read per row and a lookup by lane replace eight scattered reads.
+// A window of sixteen texels (or alpha bytes) per texel row for a group of eight: with the group's texels
+// within a few columns of one or two rows, one read per row and a lookup by lane replace eight scattered
+// reads.
 struct GroupEnds { // the 32.32 coordinates of a group's first and last pixels
     uint64_t u0, v0, u7, v7;
 };
@@ -191,8 +200,8 @@ struct WindowPlace {
 
 // Where the window of a full group lies whose every texel is inside the level; `reach` is 1 when each sample
 // also reads the texels to its right and below (bilinear), else 0. False where the group's texels are too far
-// apart. (A window starts at a texel of the level; a narrow level's rows are shorter than one, and the last row's
-// windows reach into the level's slack, kTexelSlack.)
+// apart. (A window starts at a texel of the level; a narrow level's rows are shorter than one, and the last
+// row's windows reach into the level's slack, kTexelSlack.)
 QV_WIDE bool PlaceWindow(const GroupEnds& e, int reach, WindowPlace& w)
 {
     auto whole = [](uint64_t f) { return static_cast<int32_t>(static_cast<int64_t>(f) >> 32); };
@@ -211,8 +220,8 @@ QV_WIDE void Window(const uint32_t* row, __m256i& first, __m256i& second)
 
 // The four texels of a full group's bilinear samples (coordinates less half a texel), read through windows;
 // `tx` and `ty` are the integer parts of the eight coordinates.
-QV_WIDE bool WindowTexels(const WideRun& r, const GroupEnds& e, __m256i tx, __m256i ty, __m256i& t00, __m256i& t10,
-                          __m256i& t01, __m256i& t11)
+QV_WIDE bool WindowTexels(const WideRun& r, const GroupEnds& e, __m256i tx, __m256i ty, __m256i& t00,
+                          __m256i& t10, __m256i& t01, __m256i& t11)
 {
     WindowPlace w;
     if (!PlaceWindow(e, 1, w)) return false;
@@ -248,9 +257,10 @@ QV_WIDE bool WindowAlphas(const WideRun& r, const GroupEnds& e, __m256i tx, __m2
     WindowPlace w;
     if (!PlaceWindow(e, 0, w)) return false;
     const uint8_t* const row0 = r.alphas + static_cast<ptrdiff_t>(w.top) * r.width + w.left;
-    // The byte shuffle looks up within each 128-bit half: both halves hold the row's sixteen bytes. Each lane's
-    // low byte selects its alpha, the others (0x80) select zero.
-    const __m256i pick = _mm256_or_si256(_mm256_sub_epi32(tx, _mm256_set1_epi32(w.left)), _mm256_set1_epi32(0x80808000));
+    // The byte shuffle looks up within each 128-bit half: both halves hold the row's sixteen bytes. Each
+    // lane's low byte selects its alpha, the others (0x80) select zero.
+    const __m256i pick =
+        _mm256_or_si256(_mm256_sub_epi32(tx, _mm256_set1_epi32(w.left)), _mm256_set1_epi32(0x80808000));
     auto row = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
     const __m256i upper = _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(row(row0)), pick);
     if (w.rows == 0) {
@@ -263,7 +273,8 @@ QV_WIDE bool WindowAlphas(const WideRun& r, const GroupEnds& e, __m256i tx, __m2
 }
 
 // The depth values of a group of eight from x on. A group may reach past the row's end (into the next row or
-// the buffer's slack, see kDepthSlack): the lanes there are never kept, so their values are written back as read.
+// the buffer's slack, see kDepthSlack): the lanes there are never kept, so their values are written back as
+// read.
 QV_WIDE __m256i LoadDepth(const uint16_t* row, int x)
 {
     return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)));
@@ -271,7 +282,8 @@ QV_WIDE __m256i LoadDepth(const uint16_t* row, int x)
 
 QV_WIDE void StoreDepth(uint16_t* row, int x, __m256i values)
 {
-    const __m128i packed = _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi32(values, values), 0x08));
+    const __m128i packed =
+        _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi32(values, values), 0x08));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), packed);
 }
 
@@ -294,7 +306,8 @@ QV_WIDE bool TestDepth(const WideSpanArgs& a, int x, const Comparison& test, __m
 // The bilinear runs of a span; the flags say whether depth is tested and written, whether the alpha test
 // decides, and whether the colour is written.
 template <bool kDepth, bool kAlphaTest, bool kWrite>
-__attribute__((target(QV_WIDE_TARGET))) void Span(const WideSpanArgs& a, bool modulate, const WideRun* runs, int runCount)
+__attribute__((target(QV_WIDE_TARGET))) void Span(const WideSpanArgs& a, bool modulate, const WideRun* runs,
+                                                  int runCount)
 {
     const Channels diffuse = Split(_mm256_set1_epi32(static_cast<int>(a.diffuse)));
     const __m256i full = _mm256_set1_epi16(256); // the weights' sum
@@ -316,7 +329,8 @@ __attribute__((target(QV_WIDE_TARGET))) void Span(const WideSpanArgs& a, bool mo
         Stepped v = StartSteps(r->v - kHalf, r->dv);
         if (r->xs != zAt) z = StartSteps(r->z + kHalf, a.dz);
         zAt = r->xs + (r->count + 7) / 8 * 8;
-        const uint64_t uFirst = static_cast<uint64_t>(r->u - kHalf), vFirst = static_cast<uint64_t>(r->v - kHalf);
+        const uint64_t uFirst = static_cast<uint64_t>(r->u - kHalf),
+                       vFirst = static_cast<uint64_t>(r->v - kHalf);
         const uint64_t du = static_cast<uint64_t>(r->du), dv = static_cast<uint64_t>(r->dv);
         for (int done = 0; done < r->count; done += 8, Advance(u), Advance(v), Advance(z)) {
             const int x = r->xs + done;
@@ -326,10 +340,12 @@ __attribute__((target(QV_WIDE_TARGET))) void Span(const WideSpanArgs& a, bool mo
             if constexpr (kDepth) {
                 if (!TestDepth(a, x, depthTest, z16, depth, keep)) continue;
             }
-            const __m256i fx = _mm256_srli_epi32(Low32(u.lo, u.hi), 24), fy = _mm256_srli_epi32(Low32(v.lo, v.hi), 24);
+            const __m256i fx = _mm256_srli_epi32(Low32(u.lo, u.hi), 24),
+                          fy = _mm256_srli_epi32(Low32(v.lo, v.hi), 24);
             __m256i t00, t10, t01, t11;
             __m256i tx = High32(u.lo, u.hi), ty = High32(v.lo, v.hi);
-            const uint64_t u0 = uFirst + static_cast<uint64_t>(done) * du, v0 = vFirst + static_cast<uint64_t>(done) * dv;
+            const uint64_t u0 = uFirst + static_cast<uint64_t>(done) * du,
+                           v0 = vFirst + static_cast<uint64_t>(done) * dv;
             if (r->inside && r->count - done >= 8 &&
                 WindowTexels(*r, GroupEnds{u0, v0, u0 + 7 * du, v0 + 7 * dv}, tx, ty, t00, t10, t01, t11)) {
                 // read through the window
@@ -347,9 +363,11 @@ __attribute__((target(QV_WIDE_TARGET))) void Span(const WideSpanArgs& a, bool mo
             } else {
                 tx = _mm256_and_si256(tx, keep);
                 ty = _mm256_and_si256(ty, keep);
-                const __m256i x0 = Address(tx, wrapU, lastU), x1 = Address(_mm256_add_epi32(tx, one), wrapU, lastU);
+                const __m256i x0 = Address(tx, wrapU, lastU),
+                              x1 = Address(_mm256_add_epi32(tx, one), wrapU, lastU);
                 const __m256i row0 = _mm256_mullo_epi32(Address(ty, wrapV, lastV), width);
-                const __m256i row1 = _mm256_mullo_epi32(Address(_mm256_add_epi32(ty, one), wrapV, lastV), width);
+                const __m256i row1 =
+                    _mm256_mullo_epi32(Address(_mm256_add_epi32(ty, one), wrapV, lastV), width);
                 t00 = LoadTexels(texels, _mm256_add_epi32(row0, x0));
                 t10 = LoadTexels(texels, _mm256_add_epi32(row0, x1));
                 t01 = LoadTexels(texels, _mm256_add_epi32(row1, x0));
@@ -358,13 +376,14 @@ __attribute__((target(QV_WIDE_TARGET))) void Span(const WideSpanArgs& a, bool mo
             const __m256i fx16 = _mm256_or_si256(fx, _mm256_slli_epi32(fx, 16));
             const __m256i fy16 = _mm256_or_si256(fy, _mm256_slli_epi32(fy, 16));
             const __m256i gx16 = _mm256_sub_epi16(full, fx16), gy16 = _mm256_sub_epi16(full, fy16);
-            Channels c = Lerp(Lerp(Split(t00), Split(t10), fx16, gx16), Lerp(Split(t01), Split(t11), fx16, gx16), fy16,
-                              gy16);
+            Channels c = Lerp(Lerp(Split(t00), Split(t10), fx16, gx16),
+                              Lerp(Split(t01), Split(t11), fx16, gx16), fy16, gy16);
             if (modulate) c = {Mul8Lanes(c.rb, diffuse.rb), Mul8Lanes(c.ag, diffuse.ag)};
             if constexpr (kAlphaTest)
                 keep = _mm256_and_si256(keep, Passes(alphaTest, _mm256_srli_epi32(c.ag, 16), alphaRef));
             if constexpr (kWrite) {
-                const __m256i colour = _mm256_or_si256(_mm256_or_si256(c.rb, _mm256_slli_epi16(c.ag, 8)), opaque);
+                const __m256i colour =
+                    _mm256_or_si256(_mm256_or_si256(c.rb, _mm256_slli_epi16(c.ag, 8)), opaque);
                 _mm256_maskstore_epi32(reinterpret_cast<int*>(a.colourRow + x), keep, colour);
             }
             if constexpr (kDepth) StoreDepth(a.depthRow, x, _mm256_blendv_epi8(depth, z16, keep));
@@ -388,10 +407,9 @@ QV_WIDE __m256i LoadAlphas(const uint8_t* alphas, __m256i index)
     return _mm256_cvtepu8_epi32(bytes);
 }
 
-
 #if QV_WIDE_VL
-// The runs sixteen pixels at a time in 512-bit registers, with the comparisons' verdicts in mask registers: the
-// same steps, tests, arithmetic and writes as the eight-wide loops.
+// The runs sixteen pixels at a time in 512-bit registers, with the comparisons' verdicts in mask registers:
+// the same steps, tests, arithmetic and writes as the eight-wide loops.
 
 // Sixteen 32.32 values stepping by `step` from `first`, as two registers of eight 64-bit lanes.
 struct Stepped16 {
@@ -402,7 +420,8 @@ QV_WIDE Stepped16 StartSteps16(int64_t first, int64_t step)
 {
     const __m512i s = _mm512_set1_epi64(step);
     const __m512i k = _mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m512i ks = _mm512_add_epi64(_mm512_mul_epu32(s, k), _mm512_slli_epi64(_mm512_mul_epu32(_mm512_srli_epi64(s, 32), k), 32));
+    const __m512i ks = _mm512_add_epi64(_mm512_mul_epu32(s, k),
+                                        _mm512_slli_epi64(_mm512_mul_epu32(_mm512_srli_epi64(s, 32), k), 32));
     const __m512i lo = _mm512_add_epi64(_mm512_set1_epi64(first), ks);
     return {lo, _mm512_add_epi64(lo, _mm512_slli_epi64(s, 3)), _mm512_slli_epi64(s, 4)};
 }
@@ -424,7 +443,8 @@ QV_WIDE __mmask16 Passes16(const Comparison& c, __m512i value, __m512i reference
 {
     if (c.ordered) {
         const __m512i flip = _mm512_broadcastd_epi32(_mm256_castsi256_si128(c.flip));
-        const __mmask16 holds = _mm512_cmpgt_epi32_mask(_mm512_xor_si512(reference, flip), _mm512_xor_si512(value, flip));
+        const __mmask16 holds =
+            _mm512_cmpgt_epi32_mask(_mm512_xor_si512(reference, flip), _mm512_xor_si512(value, flip));
         return _mm256_testz_si256(c.invert, c.invert) ? holds : static_cast<__mmask16>(~holds);
     }
     const __m512i one = _mm512_set1_epi32(1);
@@ -447,8 +467,8 @@ QV_WIDE __m512i LookUpBytes(const uint8_t* row, __m512i at)
 // The alpha bytes of a full group of sixteen point samples through windows of 32 bytes per texel row, as
 // 32-bit lanes; false where the group's texels are too far apart. (The windows reach at most 31 bytes past a
 // texel of the level: kTexelSlack.)
-QV_WIDE bool WindowAlphas16(const WideRun& r, uint64_t u0, uint64_t v0, uint64_t u15, uint64_t v15, __m512i tx,
-                            __m512i ty, __m512i& alpha)
+QV_WIDE bool WindowAlphas16(const WideRun& r, uint64_t u0, uint64_t v0, uint64_t u15, uint64_t v15,
+                            __m512i tx, __m512i ty, __m512i& alpha)
 {
     auto whole = [](uint64_t f) { return static_cast<int32_t>(static_cast<int64_t>(f) >> 32); };
     const int32_t x0 = whole(u0), x15 = whole(u15), y0 = whole(v0), y15 = whole(v15);
@@ -506,13 +526,14 @@ QV_WIDE __m512i LookUpTexels(const uint32_t* row, __m512i at)
     return _mm512_permutex2var_epi32(_mm512_loadu_si512(row), at, _mm512_loadu_si512(row + 16));
 }
 
-// The four texels of the active lanes of a group of sixteen bilinear samples (coordinates less half a texel) in
-// a run inside the level, through windows of 32 texels per texel row; `first` and `last` are the 32.32
-// coordinates of the first and the last active lane. Inactive lanes read the window's first texel. False where
-// the texels are too far apart. (The windows reach at most 31 texels past a texel of the level: kTexelSlack.)
+// The four texels of the active lanes of a group of sixteen bilinear samples (coordinates less half a texel)
+// in a run inside the level, through windows of 32 texels per texel row; `first` and `last` are the 32.32
+// coordinates of the first and the last active lane. Inactive lanes read the window's first texel. False
+// where the texels are too far apart. (The windows reach at most 31 texels past a texel of the level:
+// kTexelSlack.)
 QV_WIDE bool WindowTexels16(const WideRun& r, uint64_t u0, uint64_t v0, uint64_t uLast, uint64_t vLast,
-                            __mmask16 active, __m512i tx, __m512i ty, __m512i& t00, __m512i& t10, __m512i& t01,
-                            __m512i& t11)
+                            __mmask16 active, __m512i tx, __m512i ty, __m512i& t00, __m512i& t10,
+                            __m512i& t01, __m512i& t11)
 {
     auto whole = [](uint64_t f) { return static_cast<int32_t>(static_cast<int64_t>(f) >> 32); };
     const int32_t x0 = whole(u0), xl = whole(uLast), y0 = whole(v0), yl = whole(vLast);
@@ -529,7 +550,8 @@ QV_WIDE bool WindowTexels16(const WideRun& r, uint64_t u0, uint64_t v0, uint64_t
         t00 = upper, t10 = upperRight, t01 = lower, t11 = lowerRight;
         return true;
     }
-    const __m512i third = LookUpTexels(row0 + 2 * r.width, at), thirdRight = LookUpTexels(row0 + 2 * r.width, right);
+    const __m512i third = LookUpTexels(row0 + 2 * r.width, at),
+                  thirdRight = LookUpTexels(row0 + 2 * r.width, right);
     const __mmask16 down = _mm512_cmpgt_epi32_mask(ty, _mm512_set1_epi32(top)); // lanes a row further down
     t00 = _mm512_mask_blend_epi32(down, upper, lower);
     t10 = _mm512_mask_blend_epi32(down, upperRight, lowerRight);
@@ -540,7 +562,8 @@ QV_WIDE bool WindowTexels16(const WideRun& r, uint64_t u0, uint64_t v0, uint64_t
 
 // Span sixteen pixels at a time.
 template <bool kDepth, bool kAlphaTest, bool kWrite>
-__attribute__((target(QV_WIDE_TARGET))) void Span16(const WideSpanArgs& a, bool modulate, const WideRun* runs, int runCount)
+__attribute__((target(QV_WIDE_TARGET))) void Span16(const WideSpanArgs& a, bool modulate, const WideRun* runs,
+                                                    int runCount)
 {
     const Channels16 diffuse = Split(_mm512_set1_epi32(static_cast<int>(a.diffuse)));
     const __m512i full = _mm512_set1_epi16(256); // the weights' sum
@@ -562,7 +585,8 @@ __attribute__((target(QV_WIDE_TARGET))) void Span16(const WideSpanArgs& a, bool 
         zAt = r->xs + (r->count + 15) / 16 * 16;
         const uint64_t du = static_cast<uint64_t>(r->du), dv = static_cast<uint64_t>(r->dv);
         uint64_t u0 = static_cast<uint64_t>(r->u - kHalf), v0 = static_cast<uint64_t>(r->v - kHalf);
-        for (int done = 0; done < r->count; done += 16, Advance(u), Advance(v), Advance(z), u0 += 16 * du, v0 += 16 * dv) {
+        for (int done = 0; done < r->count;
+             done += 16, Advance(u), Advance(v), Advance(z), u0 += 16 * du, v0 += 16 * dv) {
             const int x = r->xs + done;
             const int lanes = std::min(r->count - done, 16);
             const __mmask16 active = static_cast<__mmask16>((1u << lanes) - 1);
@@ -580,14 +604,17 @@ __attribute__((target(QV_WIDE_TARGET))) void Span16(const WideSpanArgs& a, bool 
             const __m512i tx = High32(u), ty = High32(v);
             __m512i t00, t10, t01, t11;
             const uint64_t k = static_cast<uint64_t>(lanes - 1);
-            if (r->inside && WindowTexels16(*r, u0, v0, u0 + k * du, v0 + k * dv, active, tx, ty, t00, t10, t01, t11)) {
+            if (r->inside &&
+                WindowTexels16(*r, u0, v0, u0 + k * du, v0 + k * dv, active, tx, ty, t00, t10, t01, t11)) {
                 // read through the windows
             } else {
                 // Lanes left out read texel 0 (their coordinates may be anywhere).
                 const __m512i x0 = Address(_mm512_maskz_mov_epi32(keep, tx), wrapU, lastU);
                 const __m512i x1 = Address(_mm512_maskz_add_epi32(keep, tx, one), wrapU, lastU);
-                const __m512i row0 = _mm512_mullo_epi32(Address(_mm512_maskz_mov_epi32(keep, ty), wrapV, lastV), width);
-                const __m512i row1 = _mm512_mullo_epi32(Address(_mm512_maskz_add_epi32(keep, ty, one), wrapV, lastV), width);
+                const __m512i row0 =
+                    _mm512_mullo_epi32(Address(_mm512_maskz_mov_epi32(keep, ty), wrapV, lastV), width);
+                const __m512i row1 =
+                    _mm512_mullo_epi32(Address(_mm512_maskz_add_epi32(keep, ty, one), wrapV, lastV), width);
                 t00 = _mm512_i32gather_epi32(_mm512_add_epi32(row0, x0), texels, 4);
                 t10 = _mm512_i32gather_epi32(_mm512_add_epi32(row0, x1), texels, 4);
                 t01 = _mm512_i32gather_epi32(_mm512_add_epi32(row1, x0), texels, 4);
@@ -596,12 +623,13 @@ __attribute__((target(QV_WIDE_TARGET))) void Span16(const WideSpanArgs& a, bool 
             const __m512i fx16 = _mm512_or_si512(fx, _mm512_slli_epi32(fx, 16));
             const __m512i fy16 = _mm512_or_si512(fy, _mm512_slli_epi32(fy, 16));
             const __m512i gx16 = _mm512_sub_epi16(full, fx16), gy16 = _mm512_sub_epi16(full, fy16);
-            Channels16 c = Lerp(Lerp(Split(t00), Split(t10), fx16, gx16), Lerp(Split(t01), Split(t11), fx16, gx16), fy16,
-                                gy16);
+            Channels16 c = Lerp(Lerp(Split(t00), Split(t10), fx16, gx16),
+                                Lerp(Split(t01), Split(t11), fx16, gx16), fy16, gy16);
             if (modulate) c = {Mul8Lanes(c.rb, diffuse.rb), Mul8Lanes(c.ag, diffuse.ag)};
             if constexpr (kAlphaTest) keep &= Passes16(alphaTest, _mm512_srli_epi32(c.ag, 16), alphaRef);
             if constexpr (kWrite) {
-                const __m512i colour = _mm512_or_si512(_mm512_or_si512(c.rb, _mm512_slli_epi16(c.ag, 8)), opaque);
+                const __m512i colour =
+                    _mm512_or_si512(_mm512_or_si512(c.rb, _mm512_slli_epi16(c.ag, 8)), opaque);
                 _mm512_mask_storeu_epi32(a.colourRow + x, keep, colour);
             }
             if constexpr (kDepth) {
@@ -612,7 +640,8 @@ __attribute__((target(QV_WIDE_TARGET))) void Span16(const WideSpanArgs& a, bool 
     }
 }
 
-__attribute__((target(QV_WIDE_TARGET))) void RunWideDepthOnlySpan(const WideSpanArgs& a, const WideRun* runs, int runCount)
+__attribute__((target(QV_WIDE_TARGET))) void RunWideDepthOnlySpan(const WideSpanArgs& a, const WideRun* runs,
+                                                                  int runCount)
 {
     const Comparison alphaTest = MakeComparison(a.alphaMask), depthTest = MakeComparison(a.depthMask);
     const __m512i alphaRef = _mm512_set1_epi32(static_cast<int>(a.alphaRef));
@@ -626,21 +655,24 @@ __attribute__((target(QV_WIDE_TARGET))) void RunWideDepthOnlySpan(const WideSpan
         zAt = r->xs + (r->count + 15) / 16 * 16;
         const uint64_t du = static_cast<uint64_t>(r->du), dv = static_cast<uint64_t>(r->dv);
         uint64_t u0 = static_cast<uint64_t>(r->u), v0 = static_cast<uint64_t>(r->v);
-        for (int done = 0; done < r->count; done += 16, Advance(u), Advance(v), Advance(z), u0 += 16 * du, v0 += 16 * dv) {
+        for (int done = 0; done < r->count;
+             done += 16, Advance(u), Advance(v), Advance(z), u0 += 16 * du, v0 += 16 * dv) {
             const int x = r->xs + done;
             const int left = r->count - done;
-            __mmask16 keep = left >= 16 ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << left) - 1);
+            __mmask16 keep =
+                left >= 16 ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << left) - 1);
             const __m512i z16 = High32(z);
             // Sixteen depth values; past the row's end they are written back as read (kDepthSlack).
             uint16_t* const depthAt = a.depthRow + x;
-            const __m512i depth = _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(depthAt)));
+            const __m512i depth =
+                _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(depthAt)));
             keep &= Passes16(depthTest, z16, depth);
             if (!keep) continue;
             const __m512i tx = High32(u), ty = High32(v);
             __m512i alpha;
             if (left < 16 || !WindowAlphas16(*r, u0, v0, u0 + 15 * du, v0 + 15 * dv, tx, ty, alpha)) {
-                // Lanes left out read texel 0 (their coordinates may be anywhere); four bytes are read for each
-                // alpha, the last within the level's slack.
+                // Lanes left out read texel 0 (their coordinates may be anywhere); four bytes are read for
+                // each alpha, the last within the level's slack.
                 const __m512i at = _mm512_maskz_add_epi32(keep, _mm512_mullo_epi32(ty, width), tx);
                 alpha = _mm512_and_si512(_mm512_i32gather_epi32(at, r->alphas, 1), _mm512_set1_epi32(0xFF));
             }
@@ -651,7 +683,8 @@ __attribute__((target(QV_WIDE_TARGET))) void RunWideDepthOnlySpan(const WideSpan
     }
 }
 #else
-__attribute__((target(QV_WIDE_TARGET))) void RunWideDepthOnlySpan(const WideSpanArgs& a, const WideRun* runs, int runCount)
+__attribute__((target(QV_WIDE_TARGET))) void RunWideDepthOnlySpan(const WideSpanArgs& a, const WideRun* runs,
+                                                                  int runCount)
 {
     const Comparison alphaTest = MakeComparison(a.alphaMask), depthTest = MakeComparison(a.depthMask);
     const __m256i alphaRef = _mm256_set1_epi32(static_cast<int>(a.alphaRef));
@@ -674,8 +707,10 @@ __attribute__((target(QV_WIDE_TARGET))) void RunWideDepthOnlySpan(const WideSpan
             __m256i depth;
             if (!TestDepth(a, x, depthTest, z16, depth, keep)) continue;
             __m256i tx = High32(u.lo, u.hi), ty = High32(v.lo, v.hi), alpha;
-            const uint64_t u0 = uFirst + static_cast<uint64_t>(done) * du, v0 = vFirst + static_cast<uint64_t>(done) * dv;
-            if (r->count - done < 8 || !WindowAlphas(*r, GroupEnds{u0, v0, u0 + 7 * du, v0 + 7 * dv}, tx, ty, alpha)) {
+            const uint64_t u0 = uFirst + static_cast<uint64_t>(done) * du,
+                           v0 = vFirst + static_cast<uint64_t>(done) * dv;
+            if (r->count - done < 8 ||
+                !WindowAlphas(*r, GroupEnds{u0, v0, u0 + 7 * du, v0 + 7 * dv}, tx, ty, alpha)) {
                 // Lanes left out read texel 0 (their coordinates may be anywhere).
                 tx = _mm256_and_si256(tx, keep);
                 ty = _mm256_and_si256(ty, keep);
@@ -694,13 +729,16 @@ void RunWideSpan(unsigned flags, const WideSpanArgs& span, const WideRun* runs, 
     const bool depth = flags & kWideDepth, alphaTest = flags & kWideAlphaTest, write = flags & kWideWrite;
     auto span3 = [&](auto depthTag, auto alphaTag, auto writeTag) {
 #if QV_WIDE_VL
-        Span16<decltype(depthTag)::value, decltype(alphaTag)::value, decltype(writeTag)::value>(span, modulate, runs, count);
+        Span16<decltype(depthTag)::value, decltype(alphaTag)::value, decltype(writeTag)::value>(
+            span, modulate, runs, count);
 #else
-        Span<decltype(depthTag)::value, decltype(alphaTag)::value, decltype(writeTag)::value>(span, modulate, runs, count);
+        Span<decltype(depthTag)::value, decltype(alphaTag)::value, decltype(writeTag)::value>(span, modulate,
+                                                                                              runs, count);
 #endif
     };
     auto yesNo = [](bool b, auto&& f) { b ? f(std::true_type{}) : f(std::false_type{}); };
-    yesNo(depth, [&](auto d) { yesNo(alphaTest, [&](auto a) { yesNo(write, [&](auto w) { span3(d, a, w); }); }); });
+    yesNo(depth,
+          [&](auto d) { yesNo(alphaTest, [&](auto a) { yesNo(write, [&](auto w) { span3(d, a, w); }); }); });
 }
 
 #undef QV_WIDE

@@ -27,8 +27,8 @@ void UseSpecialisedSpans(bool use);
 // processor has them at all.
 void UseWideSpans(bool use);
 bool WideSpansPresent();
-// Where the processor has AVX-512 (F, VL, BW) as well, the wide runs use it (true, the default) or AVX2 only (false); both
-// must give the same pixels. WideAvx512Present says whether this processor has it.
+// Where the processor has AVX-512 (F, VL, BW) as well, the wide runs use it (true, the default) or AVX2 only
+// (false); both must give the same pixels. WideAvx512Present says whether this processor has it.
 void UseWideAvx512(bool use);
 bool WideAvx512Present();
 // Two triangles of a list that share an edge, make a convex quadrilateral and lie on one plane in every
