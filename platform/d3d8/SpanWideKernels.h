@@ -464,20 +464,21 @@ QV_WIDE __m512i LookUpBytes(const uint8_t* row, __m512i at)
     return _mm512_permutex2var_epi32(first, at, second);
 }
 
-// The alpha bytes of a full group of sixteen point samples through windows of 32 bytes per texel row, as
-// 32-bit lanes; false where the group's texels are too far apart. (The windows reach at most 31 bytes past a
-// texel of the level: kTexelSlack.)
-QV_WIDE bool WindowAlphas16(const WideRun& r, uint64_t u0, uint64_t v0, uint64_t u15, uint64_t v15,
-                            __m512i tx, __m512i ty, __m512i& alpha)
+// The alpha bytes of the active lanes of a group of sixteen point samples in a run inside the level, through
+// windows of 32 bytes per texel row, as 32-bit lanes; `first` and `last` are the 32.32 coordinates of the
+// first and the last active lane. Inactive lanes read the window's first byte. False where the texels are too
+// far apart. (The windows reach at most 31 bytes past a texel of the level: kTexelSlack.)
+QV_WIDE bool WindowAlphas16(const WideRun& r, uint64_t u0, uint64_t v0, uint64_t uLast, uint64_t vLast,
+                            __mmask16 active, __m512i tx, __m512i ty, __m512i& alpha)
 {
     auto whole = [](uint64_t f) { return static_cast<int32_t>(static_cast<int64_t>(f) >> 32); };
-    const int32_t x0 = whole(u0), x15 = whole(u15), y0 = whole(v0), y15 = whole(v15);
-    const int32_t left = std::min(x0, x15), top = std::min(y0, y15);
-    if (std::max(x0, x15) - left > 31 || std::max(y0, y15) - top > 1) return false;
+    const int32_t x0 = whole(u0), xl = whole(uLast), y0 = whole(v0), yl = whole(vLast);
+    const int32_t left = std::min(x0, xl), top = std::min(y0, yl);
+    if (std::max(x0, xl) - left > 31 || std::max(y0, yl) - top > 1) return false;
     const uint8_t* const row0 = r.alphas + static_cast<ptrdiff_t>(top) * r.width + left;
-    const __m512i at = _mm512_sub_epi32(tx, _mm512_set1_epi32(left));
+    const __m512i at = _mm512_maskz_sub_epi32(active, tx, _mm512_set1_epi32(left));
     alpha = LookUpBytes(row0, at);
-    if (y0 != y15)
+    if (y0 != yl)
         alpha = _mm512_mask_blend_epi32(_mm512_cmpgt_epi32_mask(ty, _mm512_set1_epi32(top)), alpha,
                                         LookUpBytes(row0 + r.width, at));
     return true;
@@ -658,9 +659,9 @@ __attribute__((target(QV_WIDE_TARGET))) void RunWideDepthOnlySpan(const WideSpan
         for (int done = 0; done < r->count;
              done += 16, Advance(u), Advance(v), Advance(z), u0 += 16 * du, v0 += 16 * dv) {
             const int x = r->xs + done;
-            const int left = r->count - done;
-            __mmask16 keep =
-                left >= 16 ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << left) - 1);
+            const int lanes = std::min(r->count - done, 16);
+            const __mmask16 active = static_cast<__mmask16>((1u << lanes) - 1);
+            __mmask16 keep = active;
             const __m512i z16 = High32(z);
             // Sixteen depth values; past the row's end they are written back as read (kDepthSlack).
             uint16_t* const depthAt = a.depthRow + x;
@@ -670,7 +671,8 @@ __attribute__((target(QV_WIDE_TARGET))) void RunWideDepthOnlySpan(const WideSpan
             if (!keep) continue;
             const __m512i tx = High32(u), ty = High32(v);
             __m512i alpha;
-            if (left < 16 || !WindowAlphas16(*r, u0, v0, u0 + 15 * du, v0 + 15 * dv, tx, ty, alpha)) {
+            const uint64_t k = static_cast<uint64_t>(lanes - 1);
+            if (!WindowAlphas16(*r, u0, v0, u0 + k * du, v0 + k * dv, active, tx, ty, alpha)) {
                 // Lanes left out read texel 0 (their coordinates may be anywhere); four bytes are read for
                 // each alpha, the last within the level's slack.
                 const __m512i at = _mm512_maskz_add_epi32(keep, _mm512_mullo_epi32(ty, width), tx);
