@@ -3,7 +3,7 @@
 
 #if defined(QV_WIDE_SPANS_BUILT)
 #define QV_WIDE_TARGET "avx2"
-#define QV_WIDE_VL 0
+#define QV_WIDE_AVX512 0
 #include "d3d8/SpanWideKernels.h"
 
 namespace platform::d3d {

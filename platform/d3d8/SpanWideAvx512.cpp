@@ -7,7 +7,7 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 #define QV_WIDE_TARGET "avx2,avx512f,avx512vl,avx512bw"
-#define QV_WIDE_VL 1
+#define QV_WIDE_AVX512 1
 #include "d3d8/SpanWideKernels.h"
 
 namespace platform::d3d {

@@ -1,9 +1,9 @@
 #pragma once
 // The wide runs' kernels (see SpanWide.h), compiled once per instruction set: the file that includes this one
-// defines QV_WIDE_TARGET, the instruction sets its functions may use, and QV_WIDE_VL, 1 where that includes
-// AVX-512 (F, VL and BW): two-table permutes, where AVX2 needs two permutes and a blend, and the runs sixteen
-// pixels at a time in 512-bit registers with mask registers. Everything here is private to the including
-// file. Private to the rasterizer.
+// defines QV_WIDE_TARGET, the instruction sets its functions may use, and QV_WIDE_AVX512: 1 for the runs
+// sixteen pixels at a time in 512-bit registers, with mask registers and two-table permutes (AVX-512 F, VL
+// and BW), 0 for the runs eight pixels at a time with AVX2. Everything here is private to the including file.
+// Private to the rasterizer.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -13,8 +13,8 @@
 
 #include "d3d8/SpanWide.h"
 
-#if !defined(QV_WIDE_TARGET) || !defined(QV_WIDE_VL)
-#error "define QV_WIDE_TARGET and QV_WIDE_VL before including SpanWideKernels.h"
+#if !defined(QV_WIDE_TARGET) || !defined(QV_WIDE_AVX512)
+#error "define QV_WIDE_TARGET and QV_WIDE_AVX512 before including SpanWideKernels.h"
 #endif
 
 namespace platform::d3d {
@@ -24,6 +24,24 @@ namespace {
 #define QV_WIDE __attribute__((target(QV_WIDE_TARGET), always_inline)) inline
 
 constexpr int64_t kHalf = int64_t{1} << 31;
+
+// CompareByMask for values (0 to 65535) against references, set up once per call. The four
+// orderings take one comparison: reference > value is "less", ~reference > ~value "greater", and their
+// complements are "greater or equal" and "less or equal". The others look the relation's bit up in the mask.
+struct Comparison {
+    __m256i mask, flip, invert;
+    bool ordered;
+};
+
+QV_WIDE Comparison MakeComparison(uint32_t mask)
+{
+    const bool greater = mask == 4 || mask == 3, invert = mask == 6 || mask == 3;
+    return {_mm256_set1_epi32(static_cast<int>(mask)), _mm256_set1_epi32(greater ? -1 : 0),
+            _mm256_set1_epi32(invert ? -1 : 0), mask == 1 || mask == 3 || mask == 4 || mask == 6};
+}
+
+#if !QV_WIDE_AVX512
+// ---- eight pixels at a time (AVX2)
 
 // Eight 32.32 values stepping by `step` from `first`, as two registers of four 64-bit lanes.
 struct Stepped {
@@ -52,37 +70,25 @@ QV_WIDE void Advance(Stepped& s)
 // Lanes of two registers by index (0 to 15: the first register's eight lanes, then the second's).
 QV_WIDE __m256i Pick16(__m256i first, __m256i second, __m256i index)
 {
-#if QV_WIDE_VL
-    return _mm256_permutex2var_epi32(first, index, second);
-#else
     // Indices from 8 on have bit 3 set: shifted to the sign bit, it chooses the second register's lane.
     const __m256 a = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(first, index));
     const __m256 b = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(second, index));
     return _mm256_castps_si256(_mm256_blendv_ps(a, b, _mm256_castsi256_ps(_mm256_slli_epi32(index, 28))));
-#endif
 }
 
 // The integer parts (high halves) of eight 32.32 values, in pixel order.
 QV_WIDE __m256i High32(__m256i lo, __m256i hi)
 {
-#if QV_WIDE_VL
-    return Pick16(lo, hi, _mm256_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15));
-#else
     const __m256i odd = _mm256_setr_epi32(1, 3, 5, 7, 1, 3, 5, 7);
     return _mm256_blend_epi32(_mm256_permutevar8x32_epi32(lo, odd), _mm256_permutevar8x32_epi32(hi, odd),
                               0xF0);
-#endif
 }
 
 QV_WIDE __m256i Low32(__m256i lo, __m256i hi)
 {
-#if QV_WIDE_VL
-    return Pick16(lo, hi, _mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14));
-#else
     const __m256i even = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
     return _mm256_blend_epi32(_mm256_permutevar8x32_epi32(lo, even), _mm256_permutevar8x32_epi32(hi, even),
                               0xF0);
-#endif
 }
 
 // Eight colours' channels as two registers of 16-bit lanes, kept apart from the texel reads to the store: rb
@@ -112,21 +118,6 @@ QV_WIDE __m256i Mul8Lanes(__m256i a, __m256i b)
 {
     const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(a, b), _mm256_set1_epi16(128));
     return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
-}
-
-// CompareByMask for eight values (0 to 65535) against eight references, set up once per call. The four
-// orderings take one comparison: reference > value is "less", ~reference > ~value "greater", and their
-// complements are "greater or equal" and "less or equal". The others look the relation's bit up in the mask.
-struct Comparison {
-    __m256i mask, flip, invert;
-    bool ordered;
-};
-
-QV_WIDE Comparison MakeComparison(uint32_t mask)
-{
-    const bool greater = mask == 4 || mask == 3, invert = mask == 6 || mask == 3;
-    return {_mm256_set1_epi32(static_cast<int>(mask)), _mm256_set1_epi32(greater ? -1 : 0),
-            _mm256_set1_epi32(invert ? -1 : 0), mask == 1 || mask == 3 || mask == 4 || mask == 6};
 }
 
 // All ones where the comparison holds.
@@ -407,9 +398,48 @@ QV_WIDE __m256i LoadAlphas(const uint8_t* alphas, __m256i index)
     return _mm256_cvtepu8_epi32(bytes);
 }
 
-#if QV_WIDE_VL
-// The runs sixteen pixels at a time in 512-bit registers, with the comparisons' verdicts in mask registers:
-// the same steps, tests, arithmetic and writes as the eight-wide loops.
+__attribute__((target(QV_WIDE_TARGET))) void RunWideDepthOnlySpan(const WideSpanArgs& a, const WideRun* runs,
+                                                                  int runCount)
+{
+    const Comparison alphaTest = MakeComparison(a.alphaMask), depthTest = MakeComparison(a.depthMask);
+    const __m256i alphaRef = _mm256_set1_epi32(static_cast<int>(a.alphaRef));
+    // Depth steps along the whole span: where a run ends with a full group, the next one starts where its
+    // depth lanes have got to.
+    Stepped z{};
+    int zAt = -1; // the pixel at which z's lanes start
+    for (const WideRun* r = runs; r != runs + runCount; ++r) {
+        const __m256i width = _mm256_set1_epi32(r->width);
+        Stepped u = StartSteps(r->u, r->du);
+        Stepped v = StartSteps(r->v, r->dv);
+        if (r->xs != zAt) z = StartSteps(r->z + kHalf, a.dz);
+        zAt = r->xs + (r->count + 7) / 8 * 8;
+        const uint64_t uFirst = static_cast<uint64_t>(r->u), vFirst = static_cast<uint64_t>(r->v);
+        const uint64_t du = static_cast<uint64_t>(r->du), dv = static_cast<uint64_t>(r->dv);
+        for (int done = 0; done < r->count; done += 8, Advance(u), Advance(v), Advance(z)) {
+            const int x = r->xs + done;
+            __m256i keep = GroupLanes(done, r->count);
+            const __m256i z16 = High32(z.lo, z.hi);
+            __m256i depth;
+            if (!TestDepth(a, x, depthTest, z16, depth, keep)) continue;
+            __m256i tx = High32(u.lo, u.hi), ty = High32(v.lo, v.hi), alpha;
+            const uint64_t u0 = uFirst + static_cast<uint64_t>(done) * du,
+                           v0 = vFirst + static_cast<uint64_t>(done) * dv;
+            if (r->count - done < 8 ||
+                !WindowAlphas(*r, GroupEnds{u0, v0, u0 + 7 * du, v0 + 7 * dv}, tx, ty, alpha)) {
+                // Lanes left out read texel 0 (their coordinates may be anywhere).
+                tx = _mm256_and_si256(tx, keep);
+                ty = _mm256_and_si256(ty, keep);
+                alpha = LoadAlphas(r->alphas, _mm256_add_epi32(_mm256_madd_epi16(ty, width), tx));
+            }
+            keep = _mm256_and_si256(keep, Passes(alphaTest, alpha, alphaRef));
+            StoreDepth(a.depthRow, x, _mm256_blendv_epi8(depth, z16, keep));
+        }
+    }
+}
+
+#else
+// ---- sixteen pixels at a time (AVX-512): the same steps, tests, arithmetic and writes as the eight-wide
+// loops, with the comparisons' verdicts in mask registers.
 
 // Sixteen 32.32 values stepping by `step` from `first`, as two registers of eight 64-bit lanes.
 struct Stepped16 {
@@ -684,45 +714,6 @@ __attribute__((target(QV_WIDE_TARGET))) void RunWideDepthOnlySpan(const WideSpan
         }
     }
 }
-#else
-__attribute__((target(QV_WIDE_TARGET))) void RunWideDepthOnlySpan(const WideSpanArgs& a, const WideRun* runs,
-                                                                  int runCount)
-{
-    const Comparison alphaTest = MakeComparison(a.alphaMask), depthTest = MakeComparison(a.depthMask);
-    const __m256i alphaRef = _mm256_set1_epi32(static_cast<int>(a.alphaRef));
-    // Depth steps along the whole span: where a run ends with a full group, the next one starts where its
-    // depth lanes have got to.
-    Stepped z{};
-    int zAt = -1; // the pixel at which z's lanes start
-    for (const WideRun* r = runs; r != runs + runCount; ++r) {
-        const __m256i width = _mm256_set1_epi32(r->width);
-        Stepped u = StartSteps(r->u, r->du);
-        Stepped v = StartSteps(r->v, r->dv);
-        if (r->xs != zAt) z = StartSteps(r->z + kHalf, a.dz);
-        zAt = r->xs + (r->count + 7) / 8 * 8;
-        const uint64_t uFirst = static_cast<uint64_t>(r->u), vFirst = static_cast<uint64_t>(r->v);
-        const uint64_t du = static_cast<uint64_t>(r->du), dv = static_cast<uint64_t>(r->dv);
-        for (int done = 0; done < r->count; done += 8, Advance(u), Advance(v), Advance(z)) {
-            const int x = r->xs + done;
-            __m256i keep = GroupLanes(done, r->count);
-            const __m256i z16 = High32(z.lo, z.hi);
-            __m256i depth;
-            if (!TestDepth(a, x, depthTest, z16, depth, keep)) continue;
-            __m256i tx = High32(u.lo, u.hi), ty = High32(v.lo, v.hi), alpha;
-            const uint64_t u0 = uFirst + static_cast<uint64_t>(done) * du,
-                           v0 = vFirst + static_cast<uint64_t>(done) * dv;
-            if (r->count - done < 8 ||
-                !WindowAlphas(*r, GroupEnds{u0, v0, u0 + 7 * du, v0 + 7 * dv}, tx, ty, alpha)) {
-                // Lanes left out read texel 0 (their coordinates may be anywhere).
-                tx = _mm256_and_si256(tx, keep);
-                ty = _mm256_and_si256(ty, keep);
-                alpha = LoadAlphas(r->alphas, _mm256_add_epi32(_mm256_madd_epi16(ty, width), tx));
-            }
-            keep = _mm256_and_si256(keep, Passes(alphaTest, alpha, alphaRef));
-            StoreDepth(a.depthRow, x, _mm256_blendv_epi8(depth, z16, keep));
-        }
-    }
-}
 #endif
 
 void RunWideSpan(unsigned flags, const WideSpanArgs& span, const WideRun* runs, int count)
@@ -730,7 +721,7 @@ void RunWideSpan(unsigned flags, const WideSpanArgs& span, const WideRun* runs, 
     const bool modulate = flags & kWideModulate;
     const bool depth = flags & kWideDepth, alphaTest = flags & kWideAlphaTest, write = flags & kWideWrite;
     auto span3 = [&](auto depthTag, auto alphaTag, auto writeTag) {
-#if QV_WIDE_VL
+#if QV_WIDE_AVX512
         Span16<decltype(depthTag)::value, decltype(alphaTag)::value, decltype(writeTag)::value>(
             span, modulate, runs, count);
 #else
