@@ -6,6 +6,7 @@
 
 #include "d3d8/PixelOps.h"
 #include "d3d8/Sampling.h"
+#include "d3d8/SpanWide.h"
 
 namespace platform::d3d {
 
@@ -37,6 +38,7 @@ struct LeanRunArgs {
     uint32_t* colourRow;
     uint16_t* depthRow;
     D3DFORMAT format;
+    bool wide; // the wide runs may draw (see SpanWide.h)
 };
 
 template <bool kLinear, bool kModulateAlpha, bool kInside, bool kWhite, bool kDepth, bool kAlphaTest, bool kWrite,
@@ -76,6 +78,14 @@ void LeanRun(LeanRunArgs& a, int xs, int xl)
         const int64_t one = int64_t{1} << 32, frac = u & (one - 1), drift = (du - one) * (xl - xs);
         if (dv == 0 && frac + drift >= 0 && frac + drift < one && du >= one - (one >> 8) && du <= one + (one >> 8)) {
             const uint32_t* row = texels + static_cast<size_t>(v >> 32) * width + static_cast<size_t>(u >> 32);
+            // Alpha-tested ones with masked stores that leave the failing pixels alone (without a test, the plain
+            // copy below is as fast).
+            if constexpr (kWhite && kWrite && kOpaque && kAlphaTest) {
+                if (a.wide) {
+                    WideOwnSizeRow(row, colourRow + xs, xl - xs + 1, a.alphaMask, a.alphaRef);
+                    return;
+                }
+            }
             int x = xs;
 #if defined(__SSE2__)
             // Unchanged texels onto an opaque target, four at a time; pixels that fail the alpha test get their

@@ -310,7 +310,7 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
                 } else {
                     LeanRunArgs args{&s0,         z,           dz,          zInRange,  depthTest, depthWrite,
                                      depthMask,   alphaPasses, ps.alphaMask, ps.alphaRef, ctx.diffuse, colourRow,
-                                     depthRow,    rt.format};
+                                     depthRow,    rt.format,   ctx.wide};
                     auto run = [&](auto inside, auto opaque, auto whiteTag) {
                         constexpr bool kInsideRun = decltype(inside)::value, kWhiteRun = decltype(whiteTag)::value;
                         constexpr bool kOpaqueRun = decltype(opaque)::value;

@@ -51,12 +51,20 @@ void WideDepthOnlySpan(const WideSpanArgs& span, const WideRun* runs, int count)
     UseAvx512() ? WideDepthOnlySpanAvx512(span, runs, count) : WideDepthOnlySpanAvx2(span, runs, count);
 }
 
+void WideOwnSizeRow(const uint32_t* texels, uint32_t* colours, int count, uint32_t alphaMask,
+                    uint32_t alphaRef)
+{
+    UseAvx512() ? WideOwnSizeRowAvx512(texels, colours, count, alphaMask, alphaRef)
+                : WideOwnSizeRowAvx2(texels, colours, count, alphaMask, alphaRef);
+}
+
 #else
 
 bool WideSpansAvailable()
 {
     return false;
 }
+void WideOwnSizeRow(const uint32_t*, uint32_t*, int, uint32_t, uint32_t) {}
 bool WideAvx512Present()
 {
     return false;

@@ -55,6 +55,11 @@ bool WideAvx512Present();
 // Fills the pixels of `count` runs of one span, eight pixels at a time.
 void WideSpan(unsigned flags, const WideSpanArgs& span, const WideRun* runs, int count);
 
+// A row of `count` texels drawn at its own size onto an X8R8G8B8 target: each pixel takes its texel, made
+// opaque, where the alpha test passes. What LeanRun does with such rows pixel by pixel.
+void WideOwnSizeRow(const uint32_t* texels, uint32_t* colours, int count, uint32_t alphaMask,
+                    uint32_t alphaRef);
+
 // Depth-only runs that test the texture's alpha: point sampled, inside a level narrower than 32768 texels, with
 // depth plainly tested and written; the alpha is the texture's.
 void WideDepthOnlySpan(const WideSpanArgs& span, const WideRun* runs, int count);
@@ -63,8 +68,12 @@ void WideDepthOnlySpan(const WideSpanArgs& span, const WideRun* runs, int count)
 // The kernels behind WideSpan and WideDepthOnlySpan, once per instruction set.
 void WideSpanAvx2(unsigned flags, const WideSpanArgs& span, const WideRun* runs, int count);
 void WideDepthOnlySpanAvx2(const WideSpanArgs& span, const WideRun* runs, int count);
+void WideOwnSizeRowAvx2(const uint32_t* texels, uint32_t* colours, int count, uint32_t alphaMask,
+                        uint32_t alphaRef);
 void WideSpanAvx512(unsigned flags, const WideSpanArgs& span, const WideRun* runs, int count);
 void WideDepthOnlySpanAvx512(const WideSpanArgs& span, const WideRun* runs, int count);
+void WideOwnSizeRowAvx512(const uint32_t* texels, uint32_t* colours, int count, uint32_t alphaMask,
+                          uint32_t alphaRef);
 #endif
 
 } // namespace platform::d3d

@@ -18,5 +18,11 @@ void WideDepthOnlySpanAvx2(const WideSpanArgs& span, const WideRun* runs, int co
     RunWideDepthOnlySpan(span, runs, count);
 }
 
+void WideOwnSizeRowAvx2(const uint32_t* texels, uint32_t* colours, int count, uint32_t alphaMask,
+                    uint32_t alphaRef)
+{
+    RunWideOwnSizeRow(texels, colours, count, alphaMask, alphaRef);
+}
+
 } // namespace platform::d3d
 #endif

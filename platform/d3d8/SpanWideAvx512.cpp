@@ -22,5 +22,11 @@ void WideDepthOnlySpanAvx512(const WideSpanArgs& span, const WideRun* runs, int 
     RunWideDepthOnlySpan(span, runs, count);
 }
 
+void WideOwnSizeRowAvx512(const uint32_t* texels, uint32_t* colours, int count, uint32_t alphaMask,
+                    uint32_t alphaRef)
+{
+    RunWideOwnSizeRow(texels, colours, count, alphaMask, alphaRef);
+}
+
 } // namespace platform::d3d
 #endif

@@ -437,6 +437,20 @@ __attribute__((target(QV_WIDE_TARGET))) void RunWideDepthOnlySpan(const WideSpan
     }
 }
 
+__attribute__((target(QV_WIDE_TARGET))) void
+RunWideOwnSizeRow(const uint32_t* texels, uint32_t* colours, int count, uint32_t alphaMask, uint32_t alphaRef)
+{
+    const Comparison test = MakeComparison(alphaMask);
+    const __m256i reference = _mm256_set1_epi32(static_cast<int>(alphaRef));
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    for (int done = 0; done < count; done += 8) {
+        __m256i keep = GroupLanes(done, count);
+        const __m256i t = _mm256_maskload_epi32(reinterpret_cast<const int*>(texels + done), keep);
+        keep = _mm256_and_si256(keep, Passes(test, _mm256_srli_epi32(t, 24), reference));
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(colours + done), keep, _mm256_or_si256(t, opaque));
+    }
+}
+
 #else
 // ---- sixteen pixels at a time (AVX-512): the same steps, tests, arithmetic and writes as the eight-wide
 // loops, with the comparisons' verdicts in mask registers.
@@ -712,6 +726,21 @@ __attribute__((target(QV_WIDE_TARGET))) void RunWideDepthOnlySpan(const WideSpan
             const __m512i merged = _mm512_mask_blend_epi32(keep, depth, z16);
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(depthAt), _mm512_cvtepi32_epi16(merged));
         }
+    }
+}
+
+__attribute__((target(QV_WIDE_TARGET))) void
+RunWideOwnSizeRow(const uint32_t* texels, uint32_t* colours, int count, uint32_t alphaMask, uint32_t alphaRef)
+{
+    const Comparison test = MakeComparison(alphaMask);
+    const __m512i reference = _mm512_set1_epi32(static_cast<int>(alphaRef));
+    const __m512i opaque = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
+    for (int done = 0; done < count; done += 16) {
+        const int lanes = std::min(count - done, 16);
+        __mmask16 keep = static_cast<__mmask16>((1u << lanes) - 1);
+        const __m512i t = _mm512_maskz_loadu_epi32(keep, texels + done);
+        keep &= Passes16(test, _mm512_srli_epi32(t, 24), reference);
+        _mm512_mask_storeu_epi32(colours + done, keep, _mm512_or_si512(t, opaque));
     }
 }
 #endif

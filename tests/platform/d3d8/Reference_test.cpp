@@ -509,6 +509,31 @@ void SceneComparisons(Device& device)
     texture->Release();
 }
 
+// Alpha-tested pictures at their own size (a texel per pixel), widths that leave partial groups, one running
+// off the target's right edge, with the alpha function of the test below.
+void SceneOwnSize(Device& device)
+{
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0);
+    device.FlatStates();
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    device->SetRenderState(D3DRS_ALPHAREF, 1);
+    device->SetRenderState(D3DRS_ALPHAFUNC, gAlphaFunc);
+    const UINT sizes[3][2] = {{37, 20}, {64, 30}, {5, 9}};
+    const float places[4][2] = {{3, 4}, {40, 10}, {100, 50}, {7, 70}};
+    for (int i = 0; i < 4; ++i) {
+        const UINT w = sizes[i % 3][0], h = sizes[i % 3][1];
+        IDirect3DTexture8* texture = MakeTexture(device.get(), w, h, D3DFMT_A1R5G5B5, [i](UINT, UINT x, UINT y) {
+            const bool opaque = (x * 3 + y * 5 + i) % 7 < 4;
+            return (opaque ? 0xFF000000u : 0u) | (x * 8) << 16 | (y * 8) << 8 | 0x80;
+        });
+        device->SetTexture(0, texture);
+        const float x0 = places[i][0] - 0.5f, y0 = places[i][1] - 0.5f;
+        device.DrawTL(D3DPT_TRIANGLELIST, Quad(x0, y0, x0 + w, y0 + h), 2);
+        device->SetTexture(0, nullptr);
+        texture->Release();
+    }
+}
+
 TEST(ReferenceScenes, LoopsAgreeForEveryDepthAndAlphaFunction)
 {
     for (DWORD func = D3DCMP_NEVER; func <= D3DCMP_ALWAYS; ++func) {
@@ -516,6 +541,7 @@ TEST(ReferenceScenes, LoopsAgreeForEveryDepthAndAlphaFunction)
         ExpectLoopsAgree(("depth function " + std::to_string(func)).c_str(), SceneComparisons);
         gDepthFunc = D3DCMP_LESSEQUAL, gAlphaFunc = func;
         ExpectLoopsAgree(("alpha function " + std::to_string(func)).c_str(), SceneComparisons);
+        ExpectLoopsAgree(("own size, alpha function " + std::to_string(func)).c_str(), SceneOwnSize);
     }
 }
 
