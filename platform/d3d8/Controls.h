@@ -17,7 +17,7 @@ struct Controls {
     bool specialisedSpans = true;
     bool wideSpans = true;  // the AVX2 span runs, where the processor has them
     bool wideAvx512 = true; // their AVX-512 form, where the processor has it
-    bool quads = true;     // pairs of triangles filled as one quadrilateral where they may be
+    bool quads = true;      // pairs of triangles filled as one quadrilateral where they may be
     // The desktop as Direct3D reports it. The game's full screen is the desktop with the 800 x 600 frame scaled
     // into it, so the display mode is 800 x 600 of the desktop's 32-bit format.
     UINT displayWidth = 800;
