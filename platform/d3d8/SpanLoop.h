@@ -113,7 +113,8 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
     const bool depthTest = ps.depthTest, depthWrite = ps.depthWrite, alphaTest = ps.alphaTest;
     const uint32_t depthMask = ps.depthMask;
     const bool* const alphaPasses = ps.alphaPasses;
-    const bool diffuseVarying = ctx.diffuseVarying;
+    const bool diffuseVarying = ctx.diffuseVarying, perspective = ctx.perspective;
+    const bool specularVarying = C == CombineKind::Generic && ctx.specularVarying && ps.addSpecular;
     const uint32_t flatDiffuse = ctx.diffuse;
 
     Sampler samplers[T == TexKind::Any ? kMaxStages : 1];
@@ -156,7 +157,7 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
     // Runs: with perspective, the longest power of two n for which linear steps stay within a quarter of a pixel
     // of the exact values (they are off by up to n * n / 4 * |dq/dx| / q pixels); without, the whole span.
     int runShift = -1;
-    if (ctx.perspective) {
+    if (perspective) {
         const double qmin = std::min(ctx.q.At(x0, py), ctx.q.At(x1, py));
         const double slope = std::fabs(ctx.q.dx);
         runShift = kLongestRunShift;
@@ -164,34 +165,24 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
     }
     const int runLength = runShift >= 0 ? 1 << runShift : x1 - x0 + 1;
 
-    // The attributes' exact values at the current run's first pixel; each run's end point is the next one's start.
+    // The attributes' exact values at the current run's first pixel and at its end point, which is the next run's
+    // start: the two buffers change places after each run.
     const int stages = kShade && T != TexKind::None ? stageCount : 0;
-    double invQ0 = ctx.perspective ? 1.0 / ctx.q.At(x0, py) : 1.0;
-    double start[kAttrCount];
+    double invQ0 = perspective ? 1.0 / ctx.q.At(x0, py) : 1.0;
+    double attrA[kAttrCount], attrB[kAttrCount];
+    double *start = attrA, *end = attrB;
     auto evaluate = [&](double x, double invQ, double* out) {
-        if (ctx.diffuseVarying)
+        if (diffuseVarying)
             for (int c = 0; c < 4; ++c) out[kAttrDiffuse + c] = ctx.attr[kAttrDiffuse + c].At(x, py) * invQ;
-        if (C == CombineKind::Generic && ctx.specularVarying && ps.addSpecular)
+        if (specularVarying)
             for (int c = 0; c < 3; ++c) out[kAttrSpecular + c] = ctx.attr[kAttrSpecular + c].At(x, py) * invQ;
-        if (ctx.perspective) {
+        if (perspective) {
             for (int i = 0; i < stages; ++i) {
-                if (!ps.stages[i].textured) continue;
+                if (!kOneStage && !ps.stages[i].textured) continue; // (the one stage is textured)
                 out[kAttrTex + 2 * i] = ctx.attr[kAttrTex + 2 * i].At(x, py) * invQ;
                 out[kAttrTex + 2 * i + 1] = ctx.attr[kAttrTex + 2 * i + 1].At(x, py) * invQ;
             }
         }
-    };
-    // Moves a run's end values to the next run's start (only the attributes in use).
-    auto CopyUsed = [&](const double* from, double* to) {
-        if (ctx.diffuseVarying)
-            for (int c = 0; c < 4; ++c) to[kAttrDiffuse + c] = from[kAttrDiffuse + c];
-        if (C == CombineKind::Generic && ctx.specularVarying && ps.addSpecular)
-            for (int c = 0; c < 3; ++c) to[kAttrSpecular + c] = from[kAttrSpecular + c];
-        if (ctx.perspective)
-            for (int i = 0; i < stages; ++i) {
-                to[kAttrTex + 2 * i] = from[kAttrTex + 2 * i];
-                to[kAttrTex + 2 * i + 1] = from[kAttrTex + 2 * i + 1];
-            }
     };
     if constexpr (kShade) evaluate(x0, invQ0, start);
 
@@ -208,7 +199,7 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
     // other point-sampled runs have quicker loops of their own below.
     constexpr bool kDepthOnlyAlpha = !kLinear && !kWrite && kDepth && kAlpha;
     const bool wideSpan = kLean && (kLinear || (kDepthOnlyAlpha && alphaTest && (white || !kBoth))) && ctx.wide &&
-                          !ctx.diffuseVarying && (opaqueTarget || !kWrite) && (!kDepth || plainDepth);
+                          !diffuseVarying && (opaqueTarget || !kWrite) && (!kDepth || plainDepth);
     [[maybe_unused]] WideRun wideRuns[kLean ? 16 : 1];
     size_t wideCount = 0;
     auto FlushWide = [&] {
@@ -233,24 +224,22 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
         const int steps = last ? x1 - xs : runLength;
         const int count = last ? steps + 1 : steps;
         const int shift = last ? -1 : runShift;
-        double end[kAttrCount];
         double invQ1 = 1.0;
         if constexpr (kShade) {
             const int xe = xs + steps;
-            const bool specular = C == CombineKind::Generic && ctx.specularVarying && ps.addSpecular;
-            if (ctx.perspective) {
+            if (perspective) {
                 invQ1 = 1.0 / ctx.q.At(xe, py);
                 evaluate(xe, invQ1, end);
                 auto step = [&](int64_t a, int64_t b) {
                     return shift >= 0 ? ShiftStepUp(a, b, shift) : StepUp(a, b, steps);
                 };
-                if (ctx.diffuseVarying) {
+                if (diffuseVarying) {
                     for (int c = 0; c < 4; ++c) {
                         diff[c] = ToFixed(std::clamp(start[kAttrDiffuse + c], 0.0, 255.0));
                         ddiff[c] = step(diff[c], ToFixed(std::clamp(end[kAttrDiffuse + c], 0.0, 255.0)));
                     }
                 }
-                if (specular) {
+                if (specularVarying) {
                     for (int c = 0; c < 3; ++c) {
                         specularAcc[c] = ToFixed(std::clamp(start[kAttrSpecular + c], 0.0, 255.0));
                         specularStep[c] = step(specularAcc[c], ToFixed(std::clamp(end[kAttrSpecular + c], 0.0, 255.0)));
@@ -258,13 +247,13 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
                 }
             } else {
                 // One run per span, with the triangle's constant steps.
-                if (ctx.diffuseVarying) {
+                if (diffuseVarying) {
                     for (int c = 0; c < 4; ++c) {
                         diff[c] = ToFixed(std::clamp(start[kAttrDiffuse + c], 0.0, 255.0));
                         ddiff[c] = ctx.diffuseStep[c];
                     }
                 }
-                if (specular) {
+                if (specularVarying) {
                     for (int c = 0; c < 3; ++c) {
                         specularAcc[c] = ToFixed(std::clamp(start[kAttrSpecular + c], 0.0, 255.0));
                         specularStep[c] = ctx.specularStep[c];
@@ -273,7 +262,7 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
             }
             for (int i = 0; i < stages; ++i) {
                 if (!ps.stages[i].textured) continue;
-                if (ctx.perspective) {
+                if (perspective) {
                     PrepareSampler(ctx, i, start[kAttrTex + 2 * i], start[kAttrTex + 2 * i + 1], end[kAttrTex + 2 * i],
                                    end[kAttrTex + 2 * i + 1], invQ0, invQ1, steps, shift, xs == x0, samplers[i]);
                 } else {
@@ -293,7 +282,7 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
         // The lean runs of one colour: into the wide runs' list, else filled by LeanRun. (Before the general
         // pixel loop's lambda below, which the compiler would otherwise build for every run.)
         if constexpr (kLean) {
-            if (!ctx.diffuseVarying) {
+            if (!diffuseVarying) {
                 int32_t wrapU = -1, wrapV = -1;
                 const bool wideRun =
                     wideSpan && (kLinear ? WideAddressing(s0.inside, s0.addressU, s0.width, wrapU) &&
@@ -326,7 +315,7 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
                 }
                 xs = xl + 1;
                 if constexpr (kShade) {
-                    CopyUsed(end, start);
+                    std::swap(start, end);
                     invQ0 = invQ1;
                 }
                 continue;
@@ -357,7 +346,7 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
                 if constexpr (kShade) {
                     if (diffuseVarying)
                         for (int c = 0; c < 4; ++c) diff[c] += ddiff[c];
-                    if (C == CombineKind::Generic && ctx.specularVarying && ps.addSpecular)
+                    if (specularVarying)
                         for (int c = 0; c < 3; ++c) specularAcc[c] += specularStep[c];
                     if constexpr (kOneStage) {
                         u += du;
@@ -467,7 +456,7 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
         }
         xs = xl + 1;
         if constexpr (kShade) {
-            CopyUsed(end, start);
+            std::swap(start, end);
             invQ0 = invQ1;
         }
     }
