@@ -186,8 +186,10 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
     };
     if constexpr (kShade) evaluate(x0, invQ0, start);
 
-    // The lean runs: one textured stage times a flat colour, every choice fixed at compile time.
-    constexpr bool kLean = kShade && kOneStage && (C == CombineKind::ModulateTexAlpha || C == CombineKind::ModulateBoth);
+    // The lean runs: one textured stage times a flat colour, every choice fixed at compile time. They write or
+    // keep the colour; blended output goes through the general pixel loop below.
+    constexpr bool kLean = kShade && kOneStage && O != OutputKind::Any &&
+                           (C == CombineKind::ModulateTexAlpha || C == CombineKind::ModulateBoth);
     constexpr bool kLinear = T == TexKind::Linear, kDepth = D == DepthKind::Any, kAlpha = A == AlphaKind::Any;
     constexpr bool kWrite = O == OutputKind::Write, kBoth = C == CombineKind::ModulateBoth;
     const bool white = ctx.diffuse == 0xFFFFFFFFu;

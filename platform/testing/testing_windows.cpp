@@ -263,7 +263,13 @@ bool SaveWindowPng(HWND window, const std::string& path)
 {
     int width = 0, height = 0;
     const std::vector<uint32_t> pixels = ReadWindowPixels(window, &width, &height);
-    if (width <= 0 || height <= 0) return false;
+    return SavePixelsPng(path, pixels, width, height);
+}
+
+bool SavePixelsPng(const std::string& path, const std::vector<uint32_t>& pixels, int width, int height)
+{
+    if (width <= 0 || height <= 0 || pixels.size() < static_cast<size_t>(width) * static_cast<size_t>(height))
+        return false;
     std::vector<png_byte> rgb(pixels.size() * 3);
     for (size_t i = 0; i < pixels.size(); ++i) {
         rgb[i * 3] = static_cast<png_byte>(pixels[i] >> 16);

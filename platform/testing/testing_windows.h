@@ -51,6 +51,8 @@ std::vector<uint32_t> ReadWindowPixels(HWND window, int* width = nullptr, int* h
 COLORREF WindowPixel(HWND window, int x, int y);
 // Saves the same as a PNG picture, for looking at.
 bool SaveWindowPng(HWND window, const std::string& path);
+// Pixels (0x??RRGGBB, rows top first) as an RGB PNG picture.
+bool SavePixelsPng(const std::string& path, const std::vector<uint32_t>& pixels, int width, int height);
 // How many times the backend was given a new picture of a top-level window, and whether it shows the window
 // scaled over the whole display.
 int PresentCount(HWND topLevel);

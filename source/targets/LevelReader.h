@@ -1,14 +1,16 @@
 #pragma once
 // The reader of level files: sections of "key=value" lines, parsed whole, then read key by key from one
-// selected section. The game reads a level through it once at the level's start; the launcher reads the preview
-// picture and the scenario of every level; qvdata checks level files with it.
+// selected section. The game reads a level through it once at the level's start; the launcher reads the
+// preview picture and the scenario of every level; qvdata checks level files with it.
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
+#include <algorithm>
 
 class LevelReader {
-public:
+  public:
     using Section = std::map<std::string, std::string>;
     using SectionMap = std::map<std::string, Section>;
 
@@ -39,13 +41,26 @@ public:
     float GetFloat(const char* key);
     // count numbers of one conversion ("%u", "%i" or "%f", a trailing blank allowed) into 32-bit slots. After
     // each number the reading position moves on by the length of that number printed back with the same
-    // conversion and one blank, so arrays must be written in their printed form ("0.250000", "12", never "012").
+    // conversion and one blank, so arrays must be written in their printed form ("0.250000", "12", never
+    // "012").
     void GetArray(const char* key, const char* conversion, void* destination, uint32_t count);
+
+    // The same into a vector: the count comes from the file, so no more room is made than the value's text
+    // can fill (every number and its blank take at least two bytes); a count beyond that fails as the text
+    // runs out.
+    template <class T> std::vector<T> GetArray(const char* key, const char* conversion, uint32_t count)
+    {
+        static_assert(sizeof(T) == 4);
+        std::vector<T> values(std::min<size_t>(count, Find(key).size() / 2 + 1));
+        GetArray(key, conversion, values.data(), count);
+        values.resize(count);
+        return values;
+    }
 
     // Everything parsed, for tools that list a file's sections.
     const SectionMap& Sections() const { return mSections; }
 
-private:
+  private:
     enum class Number { UInt, Int, Float };
 
     const std::string& Find(const char* key) const;

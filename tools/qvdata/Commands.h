@@ -9,6 +9,9 @@ using Args = std::vector<std::string>;
 int RunCfs(const Args& args);
 int RunRes(const Args& args);
 int RunLevel(const Args& args);
+// level list and level show; -1 for arguments it does not take.
+int RunLevelView(const Args& args);
+extern const char* const LEVEL_VIEW_USAGE;
 int RunData(const Args& args);
 
 // Prints a usage line to standard error and returns 2.

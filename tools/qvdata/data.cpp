@@ -15,6 +15,7 @@
 #include "archive/CFSReader.h"
 #include "image/Picture.h"
 #include "level.h"
+#include "targets/TargetKinds.h"
 #include "startup/MsgException.h"
 #include "targets/LevelReader.h"
 #include "text/TextFormat.h"
@@ -329,7 +330,7 @@ int CheckLevel(Check& c, const std::string& file, const std::vector<std::string>
         }
     }
     for (int m = 0; m < 6; ++m)
-        if (!modes[m]) c.Problem(where + "no group for the mode " + GAME_MODES[m]);
+        if (!modes[m]) c.Problem(where + "no group for the mode " + GAME_MODE_NAMES[m]);
     bool carriers = false;
     for (const LevelBillboard& b : s.billboards) carriers = carriers || s.templates[b.templateId].type >= 8;
     if (!carriers) c.Problem(where + "no bonus carrier");

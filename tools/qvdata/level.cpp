@@ -7,37 +7,24 @@
 #include "Commands.h"
 #include "archive/CFSReader.h"
 #include "targets/LevelReader.h"
-
-const char* const BILLBOARD_TYPES[10] = {"EnemyEasy",  "EnemyNormal", "EnemyHard", "EnemyPath", "FriendHard",
-                                         "FriendPath", "Gag",         "GagPath",   "BonusHard", "BonusPath"};
-const char* const MOVE_TYPES[9] = {"FlapLeft",    "FlapRight", "FlapBottom", "SlideLeft", "SlideRight",
-                                   "SlideBottom", "None",      "FlapTop",    "SlideTop"};
-const char* const SCENARIO_NAMES[3] = {"Western", "Horror", "ScienceFiction"};
-const char* const GAME_MODES[6] = {"Armageddon", "HitEmAll", "HitEmHard", "Duel", "SniperTime", "Normal"};
+#include "targets/TargetKinds.h"
 
 namespace {
 
 constexpr uint32_t MAX_VERSION = 7;
 
-// The index of an exact match, or -1. An empty value (null) matches nothing.
-template <size_t N> int Match(const char* const (&names)[N], const char* value)
+std::string OrEmpty(const char* s)
 {
-    if (!value) return -1;
-    for (size_t i = 0; i < N; ++i)
-        if (std::strcmp(names[i], value) == 0) return static_cast<int>(i);
-    return -1;
+    return s ? s : "";
 }
-
-std::string OrEmpty(const char* s) { return s ? s : ""; }
-
-bool IsPathType(int type) { return type == 3 || type == 5 || type == 7 || type == 9; }
 
 } // namespace
 
 LevelSummary ReadLevelSummary(LevelReader& reader)
 {
     LevelSummary s;
-    for (const auto& [name, keys] : reader.Sections()) s.sections.push_back(name);
+    for (const auto& [name, keys] : reader.Sections())
+        s.sections.push_back(name);
 
     reader.SelectSection("LevelSettings");
     s.version = reader.GetUInt("Version");
@@ -52,7 +39,7 @@ LevelSummary ReadLevelSummary(LevelReader& reader)
     if (s.version >= 4) {
         const char* name = reader.GetString("Scenario");
         s.scenarioName = OrEmpty(name);
-        int scenario = Match(SCENARIO_NAMES, name);
+        int scenario = FindName(SCENARIO_NAMES, name);
         s.scenario = scenario < 0 ? 1 : scenario;
     }
     // Only the launcher reads the preview, and only when the key is there.
@@ -63,7 +50,7 @@ LevelSummary ReadLevelSummary(LevelReader& reader)
         LevelTemplate t;
         t.score = reader.GetInt("Score");
         if (s.version >= 3) {
-            int type = Match(BILLBOARD_TYPES, reader.GetString("Type"));
+            int type = FindName(BILLBOARD_TYPE_NAMES, reader.GetString("Type"));
             t.type = type < 0 ? 0 : type;
         } else {
             t.type = t.score > 0 ? 1 : 4;
@@ -76,8 +63,8 @@ LevelSummary ReadLevelSummary(LevelReader& reader)
         LevelBillboard b;
         b.templateId = reader.GetUInt("TemplateID");
         if (b.templateId >= s.templates.size()) {
-            s.problems.push_back("Billboard" + std::to_string(n) + ": template " + std::to_string(b.templateId) +
-                                 " does not exist");
+            s.problems.push_back("Billboard" + std::to_string(n) + ": template " +
+                                 std::to_string(b.templateId) + " does not exist");
             continue;
         }
         b.layer = reader.GetUInt("Layer") & 0xFF;
@@ -86,14 +73,15 @@ LevelSummary ReadLevelSummary(LevelReader& reader)
         reader.GetArray("Position", "%i ", b.position, 2);
         reader.GetArray("FlipXY", "%u ", b.flip, 2);
         reader.GetArray("MoveBorders", "%f ", b.borders, 2);
-        int move = Match(MOVE_TYPES, reader.GetString("MoveType"));
+        int move = FindName(MOVE_TYPE_NAMES, reader.GetString("MoveType"));
         b.moveType = move < 0 ? 2 : move;
         b.twist = s.version >= 2 ? reader.GetFloat("Twist") : 0.0f;
-        if (IsPathType(s.templates[b.templateId].type)) {
+        if (IsPathType(static_cast<uint32_t>(s.templates[b.templateId].type))) {
             uint32_t count = reader.GetUInt("PathKeyCnt");
             // A count that no line could hold is a broken file, not something to allocate.
             if (count > (1u << 20)) {
-                s.problems.push_back("Billboard" + std::to_string(n) + ": " + std::to_string(count) + " path keys");
+                s.problems.push_back("Billboard" + std::to_string(n) + ": " + std::to_string(count) +
+                                     " path keys");
                 continue;
             }
             b.pathKeys.resize(size_t{count} * 2);
@@ -109,23 +97,25 @@ LevelSummary ReadLevelSummary(LevelReader& reader)
         LevelGroup g;
         uint32_t count = reader.GetUInt("IDCnt");
         if (count > (1u << 20)) {
-            s.problems.push_back("BillboardGroup" + std::to_string(n) + ": " + std::to_string(count) + " members");
+            s.problems.push_back("BillboardGroup" + std::to_string(n) + ": " + std::to_string(count) +
+                                 " members");
             continue;
         }
         g.members.resize(count);
         reader.GetArray("BillboardIDs", "%u ", g.members.data(), count);
         for (uint32_t id : g.members)
             if (id >= s.billboards.size())
-                s.problems.push_back("BillboardGroup" + std::to_string(n) + ": billboard " + std::to_string(id) +
-                                     " does not exist");
+                s.problems.push_back("BillboardGroup" + std::to_string(n) + ": billboard " +
+                                     std::to_string(id) + " does not exist");
         if (s.version >= 7) {
             uint32_t focus = reader.GetUInt("FocusCnt");
             for (uint32_t i = 0; i < focus && i < 256; ++i) {
                 char key[31];
                 std::snprintf(key, sizeof key, "Focus%u", i);
-                int mode = Match(GAME_MODES, reader.GetString(key));
+                int mode = FindName(GAME_MODE_NAMES, reader.GetString(key));
                 bool seen = false;
-                for (int m : g.focus) seen = seen || m == mode;
+                for (int m : g.focus)
+                    seen = seen || m == mode;
                 if (mode >= 0 && !seen) g.focus.push_back(mode);
             }
         }
@@ -136,9 +126,11 @@ LevelSummary ReadLevelSummary(LevelReader& reader)
 
 namespace {
 
-const char* const LEVEL_USAGE = "usage: qvdata level check FILE [ARCHIVE]\n"
-                                "  reads FILE through the archive reader (from ARCHIVE when given, else from disk)\n"
-                                "  and prints its sections and what the game takes from it\n";
+const std::string LEVEL_USAGE =
+    std::string("usage: qvdata level check FILE [ARCHIVE]\n"
+                "  reads FILE through the archive reader (from ARCHIVE when given, else\n"
+                "  from disk) and prints its sections and what the game takes from it\n") +
+    LEVEL_VIEW_USAGE;
 
 int Check(const std::string& file, const std::string& archive)
 {
@@ -147,10 +139,13 @@ int Check(const std::string& file, const std::string& archive)
     reader.Open(file.c_str());
     LevelSummary s = ReadLevelSummary(reader);
     std::printf("%zu sections:", s.sections.size());
-    for (const std::string& name : s.sections) std::printf(" [%s]", name.c_str());
+    for (const std::string& name : s.sections)
+        std::printf(" [%s]", name.c_str());
     std::printf("\nversion %u, scenario %s (%d), %zu templates, %zu billboards, %zu groups\n", s.version,
-                SCENARIO_NAMES[s.scenario], s.scenario, s.templates.size(), s.billboards.size(), s.groups.size());
-    for (const std::string& p : s.problems) std::printf("problem: %s\n", p.c_str());
+                SCENARIO_NAMES[s.scenario], s.scenario, s.templates.size(), s.billboards.size(),
+                s.groups.size());
+    for (const std::string& p : s.problems)
+        std::printf("problem: %s\n", p.c_str());
     return s.problems.empty() ? 0 : 1;
 }
 
@@ -160,5 +155,6 @@ int RunLevel(const Args& args)
 {
     if (args.size() >= 2 && args.size() <= 3 && args[0] == "check")
         return Check(args[1], args.size() == 3 ? args[2] : std::string());
-    return Usage(LEVEL_USAGE);
+    const int viewed = RunLevelView(args);
+    return viewed >= 0 ? viewed : Usage(LEVEL_USAGE.c_str());
 }

@@ -1,6 +1,6 @@
 #pragma once
-// A level file read the way the game reads it: every key through the level reader, with the same version rules
-// and name matching, into plain records that qvdata prints and checks.
+// A level file read the way the game reads it: every key through the level reader, with the same version
+// rules and name matching, into plain records that qvdata prints and checks.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -48,11 +48,6 @@ struct LevelSummary {
     std::vector<std::string> problems;
 };
 
-// Walks the parsed file: "LevelSettings", then "Template%u", "Billboard%u" and "BillboardGroup%u" from 0 until a
-// number is missing. The reader's fatal errors (text 28) propagate as MsgException.
+// Walks the parsed file: "LevelSettings", then "Template%u", "Billboard%u" and "BillboardGroup%u" from 0
+// until a number is missing. The reader's fatal errors (text 28) propagate as MsgException.
 LevelSummary ReadLevelSummary(LevelReader& reader);
-
-extern const char* const BILLBOARD_TYPES[10];
-extern const char* const MOVE_TYPES[9];
-extern const char* const SCENARIO_NAMES[3];
-extern const char* const GAME_MODES[6];

@@ -258,6 +258,52 @@ TEST(RasterAlphaTest, ComparesTheFinalAlphaWithTheReference)
     }
 }
 
+TEST(RasterBlend, TextureAlphaReachesTheBlendInEverySpanLoop)
+{
+    // A texture half opaque red, half transparent, blended over blue: the opaque half shows red and the other
+    // half keeps the blue, whichever loop fills the span (the specialised loops once dropped blended output).
+    struct Case {
+        D3DFORMAT format;
+        DWORD filter, alphaOp;
+        DWORD diffuse;
+    };
+    const Case cases[] = {
+        {D3DFMT_A8R8G8B8, D3DTEXF_POINT, D3DTOP_SELECTARG1, 0xFFFFFFFF},
+        {D3DFMT_A8R8G8B8, D3DTEXF_LINEAR, D3DTOP_MODULATE, 0xFFFFFFFF},
+        {D3DFMT_A1R5G5B5, D3DTEXF_POINT, D3DTOP_MODULATE, 0xFFFFFFFF},
+        {D3DFMT_A1R5G5B5, D3DTEXF_LINEAR, D3DTOP_SELECTARG1, 0xFF808080},
+    };
+    for (bool specialised : {true, false}) {
+        platform::testing::UseSpecialisedSpans(specialised);
+        for (const Case& c : cases) {
+            Device device(16, 4);
+            ASSERT_TRUE(device);
+            device.FlatStates();
+            IDirect3DTexture8* texture = MakeTexture(device.get(), 16, 4, c.format, [](UINT, UINT x, UINT) {
+                return x < 8 ? 0xFFFF0000u : 0x00000000u;
+            });
+            device->SetTexture(0, texture);
+            device->SetTextureStageState(0, D3DTSS_MINFILTER, c.filter);
+            device->SetTextureStageState(0, D3DTSS_MAGFILTER, c.filter);
+            device->SetTextureStageState(0, D3DTSS_ALPHAOP, c.alphaOp);
+            device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+            device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+            device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+            device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+            device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+            device.DrawTL(D3DPT_TRIANGLELIST, Quad(0, 0, 16, 4, c.diffuse), 2);
+            const std::vector<uint32_t> frame = device.Frame();
+            const uint32_t red = c.diffuse == 0xFFFFFFFF ? 0xFFFF0000 : 0xFF800000;
+            EXPECT_EQ(frame[1 * 16 + 2], red) << "format " << c.format << " specialised " << specialised;
+            EXPECT_EQ(frame[1 * 16 + 13], 0xFF0000FFu)
+                << "format " << c.format << " specialised " << specialised;
+            device->SetTexture(0, nullptr);
+            texture->Release();
+        }
+    }
+    platform::testing::ResetD3D();
+}
+
 TEST(RasterBlend, FactorPairs)
 {
     struct Case {

@@ -1,0 +1,143 @@
+// qvdata level list and level show: the levels of an archive, and a level's scenery drawn by the game's own
+// renderer on the headless backend, every billboard at rest at its place.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "Commands.h"
+#include "archive/CFSReader.h"
+#include "engine/DXGameRenderer.h"
+#include "level.h"
+#include "platform_testing.h"
+#include "targets/BillboardSprite.h"
+#include "targets/LevelReader.h"
+#include "targets/TargetKinds.h"
+#include "toolbox/DataFolders.h"
+#include "win32_user.h"
+
+namespace {
+
+constexpr const char* DEFAULT_ARCHIVE = "Quelvar.cfs";
+constexpr const char* VIEW_CLASS = "QuelvarLevelView";
+
+bool EndsWith(const std::string& s, const std::string& suffix)
+{
+    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+std::string LevelPath(const std::string& name)
+{
+    char path[600];
+    std::snprintf(path, sizeof path, "%s\\%s.lvl", Folders::Level.c_str(), name.c_str());
+    return path;
+}
+
+int List(const std::string& archive)
+{
+    gArchive.Open(archive.c_str());
+    std::vector<std::string> names;
+    gArchive.ListFiles(Folders::Level, ".lvl", names, false);
+    for (const std::string& file : names) {
+        const std::string name = file.substr(0, file.size() - 4);
+        LevelReader reader;
+        reader.Open(LevelPath(name).c_str());
+        const LevelSummary s = ReadLevelSummary(reader);
+        D3DXIMAGE_INFO info{};
+        DWORD size = 0;
+        const BYTE* picture = gArchive.LoadFile(Folders::LevelImage + s.levelImage, &size);
+        if (picture) D3DXGetImageInfoFromFileInMemory(picture, size, &info);
+        gArchive.ReleaseFile(picture);
+        std::printf("%-16s %-15s %4u x %3u  %3zu templates %3zu billboards %3zu groups\n", name.c_str(),
+                    SCENARIO_NAMES[static_cast<size_t>(s.scenario)], info.Width, info.Height,
+                    s.templates.size(), s.billboards.size(), s.groups.size());
+    }
+    return 0;
+}
+
+HWND MakeViewWindow()
+{
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.lpszClassName = VIEW_CLASS;
+    RegisterClassExA(&windowClass);
+    return CreateWindowExA(0, VIEW_CLASS, "level", WS_POPUP, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, nullptr,
+                           nullptr, nullptr, nullptr);
+}
+
+int Show(const std::string& name, const std::string& out, float x, const std::string& archive)
+{
+    if (!EndsWith(out, ".png") && !EndsWith(out, ".bmp"))
+        return Usage("qvdata level show: OUT must end in .png or .bmp\n");
+    platform::testing::UseHeadlessDisplay(SCREEN_WIDTH, SCREEN_HEIGHT, 32, 60);
+    gArchive.Open(archive.c_str());
+    const std::string path = LevelPath(name);
+    DWORD size = 0;
+    const BYTE* level = gArchive.LoadFile(path, &size);
+    if (!level) {
+        std::fprintf(stderr, "qvdata: %s holds no level \"%s\" (no %s)\n", archive.c_str(), name.c_str(),
+                     path.c_str());
+        return 1;
+    }
+    gArchive.ReleaseFile(level);
+
+    HWND window = MakeViewWindow();
+    DXGameRenderer renderer;
+    renderer.Init(window, true, false, 0, false, 0, 0);
+    renderer.PlaceCamera(0);
+    renderer.LoadLevel(path);
+    const float widest = static_cast<float>(renderer.LevelWidth()) - SCREEN_WIDTH;
+    renderer.PlaceCamera(std::clamp(x, 0.0f, std::max(widest, 0.0f)));
+    for (const auto& billboard : renderer.Billboards())
+        billboard->PlaceAtRest(renderer);
+    renderer.Render();
+
+    bool saved;
+    if (EndsWith(out, ".bmp")) {
+        saved = renderer.SaveFrontBuffer(out.c_str());
+    } else {
+        std::vector<uint32_t> pixels;
+        UINT width = 0, height = 0;
+        saved =
+            platform::testing::ReadFrontBuffer(renderer.Device(), pixels, width, height) &&
+            platform::testing::SavePixelsPng(out, pixels, static_cast<int>(width), static_cast<int>(height));
+    }
+    renderer.Release();
+    DestroyWindow(window);
+    if (!saved) {
+        std::fprintf(stderr, "qvdata: cannot write %s\n", out.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+const char* const LEVEL_VIEW_USAGE =
+    "  level list [ARCHIVE]                  every level: name, scenario, size, templates, billboards, "
+    "groups\n"
+    "  level show NAME OUT [--x X] [--archive ARCHIVE]\n"
+    "                                        the level drawn as the game draws it, scrolled to X, every\n"
+    "                                        billboard at rest (OUT .png or .bmp)\n";
+
+int RunLevelView(const Args& args)
+{
+    if (args.empty()) return -1;
+    if (args[0] == "list" && args.size() <= 2) return List(args.size() == 2 ? args[1] : DEFAULT_ARCHIVE);
+    if (args[0] != "show" || args.size() < 3) return -1;
+    float x = 0;
+    std::string archive = DEFAULT_ARCHIVE;
+    for (size_t i = 3; i < args.size(); i += 2) {
+        if (i + 1 >= args.size()) return -1;
+        if (args[i] == "--x") {
+            char* end = nullptr;
+            x = std::strtof(args[i + 1].c_str(), &end);
+            if (!end || *end) return -1;
+        } else if (args[i] == "--archive") {
+            archive = args[i + 1];
+        } else {
+            return -1;
+        }
+    }
+    return Show(args[1], args[2], x, archive);
+}
