@@ -1,8 +1,5 @@
 #include "engine/MeshFont.h"
 
-#include <utility>
-#include <vector>
-
 #include "startup/MsgException.h"
 #include "toolbox/DataFolders.h"
 #include "toolbox/Loaders.h"
@@ -45,26 +42,31 @@ void MeshFont::Init(IDirect3DDevice8* device, float width, float height, float d
 void MeshFont::LoadTable(const std::string& fileName)
 {
     const std::string path = Folders::Font + fileName;
-    std::vector<unsigned char> table;
+    std::vector<TableRecord> records;
     {
         BorrowedFile bytes(path);
         if (!bytes.Data()) FatalError(25, path);
-        table.assign(bytes.Data(), bytes.Data() + bytes.Size());
-    }
-    if (table.size() < 2 || table[0] != TABLE_HEADER[0] || table[1] != TABLE_HEADER[1]) FatalError(27);
-    // The whole table is checked before the first glyph loads, so a damaged one loads nothing.
-    std::vector<std::pair<unsigned char, std::string>> records;
-    for (size_t at = 2; at < table.size();) {
-        if (table.size() - at < 2) FatalError(27);
-        const unsigned char character = table[at];
-        const size_t length = table[at + 1];
-        at += 2;
-        if (length > MAX_NAME_LENGTH || table.size() - at < length) FatalError(27);
-        records.emplace_back(character, std::string(table.begin() + at, table.begin() + at + length));
-        at += length;
+        records = ParseTable(bytes.Data(), bytes.Size());
     }
     for (const auto& [character, name] : records)
         LoadGlyph(character, name + ".X");
+}
+
+std::vector<MeshFont::TableRecord> MeshFont::ParseTable(const uint8_t* data, size_t size)
+{
+    if (size < 2 || data[0] != TABLE_HEADER[0] || data[1] != TABLE_HEADER[1]) FatalError(27);
+    // The whole table is read before the first glyph loads, so a damaged one loads nothing.
+    std::vector<TableRecord> records;
+    for (size_t at = 2; at < size;) {
+        if (size - at < 2) FatalError(27);
+        const unsigned char character = data[at];
+        const size_t length = data[at + 1];
+        at += 2;
+        if (length > MAX_NAME_LENGTH || size - at < length) FatalError(27);
+        records.emplace_back(character, std::string(reinterpret_cast<const char*>(data + at), length));
+        at += length;
+    }
+    return records;
 }
 
 void MeshFont::LoadGlyphs(std::string_view characters)

@@ -10,8 +10,12 @@
 // Glyph meshes are modelled in a box of width x height x depth units, x to the right and y downwards (as the
 // scene's pixels), with the front face at z = 0 and the back at z = depth.
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "d3dx8.h"
 #include "engine/D3DXMeshExt.h"
@@ -19,6 +23,9 @@
 class MeshFont {
   public:
     static constexpr int GLYPH_COUNT = 256;
+
+    // One record of a font table: a character and the name of its glyph (without ".X").
+    using TableRecord = std::pair<unsigned char, std::string>;
 
     MeshFont() = default;
     MeshFont(const MeshFont&) = delete;
@@ -31,6 +38,9 @@ class MeshFont {
     // ".X". A missing table raises text 25 with its path; a wrong header, a record longer than the file or a
     // name longer than 127 bytes raises text 27. A glyph that cannot be loaded raises text 21.
     void LoadTable(const std::string& fileName);
+    // The records of a font table's bytes; a wrong header, a record longer than the bytes or a name longer
+    // than 127 bytes raises text 27.
+    static std::vector<TableRecord> ParseTable(const uint8_t* data, size_t size);
     // Loads, for each character of the string, the glyph named by the character followed by ".x".
     void LoadGlyphs(std::string_view characters);
     void Release();
