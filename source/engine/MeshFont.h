@@ -3,9 +3,9 @@
 // letter with its own world transform.
 //
 // Texts are Windows-1252 bytes, and byte value c is drawn with glyph c. A byte without a glyph of its own
-// borrows the glyph of its letter without the accent (an "É" is drawn as "E") when the font has that one;
-// otherwise it draws nothing but still takes its place, as a space does. Every byte takes the same place, so
-// a text's width follows from its length alone.
+// borrows the glyph of its letter without the accent (0xC9, E with an acute accent, is drawn as E) when the
+// font has that one; otherwise it draws nothing but still takes its place, as a space does. Every byte takes
+// the same place, so a text's width follows from its length alone.
 //
 // Glyph meshes are modelled in a box of width x height x depth units, x to the right and y downwards (as the
 // scene's pixels), with the front face at z = 0 and the back at z = depth.
