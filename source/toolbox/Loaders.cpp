@@ -1,16 +1,14 @@
 #include "toolbox/Loaders.h"
 
-#include "archive/CFSReader.h"
 #include "startup/MsgException.h"
 
 FSOUND_SAMPLE* LoadSample(const std::string& path, unsigned mode)
 {
-    DWORD size = 0;
-    const BYTE* data = gArchive.LoadFile(path, &size);
-    FSOUND_SAMPLE* sample = FSOUND_Sample_Load(FSOUND_FREE, reinterpret_cast<const char*>(data),
-                                               mode | FSOUND_LOADMEMORY, static_cast<int>(size));
-    gArchive.ReleaseFile(data);
-    if (FSOUND_GetMaxSamples() != 0 && !sample) FatalError(19, path);
+    BorrowedFile bytes(path);
+    FSOUND_SAMPLE* sample = FSOUND_Sample_Load(FSOUND_FREE, reinterpret_cast<const char*>(bytes.Data()),
+                                               mode | FSOUND_LOADMEMORY, static_cast<int>(bytes.Size()));
+    bytes.Release();
+    if (!sample && FSOUND_GetMaxSamples() != 0) FatalError(19, path);
     return sample;
 }
 
@@ -19,22 +17,20 @@ IDirect3DTexture8* LoadTexture(IDirect3DDevice8* device, const std::string& path
                                DWORD mipFilter, D3DCOLOR colourKey, D3DXIMAGE_INFO* info,
                                PALETTEENTRY* palette)
 {
-    DWORD size = 0;
-    const BYTE* data = gArchive.LoadFile(path, &size);
+    BorrowedFile bytes(path);
     IDirect3DTexture8* texture = nullptr;
-    HRESULT result =
-        D3DXCreateTextureFromFileInMemoryEx(device, data, size, width, height, mipLevels, usage, format, pool,
-                                            filter, mipFilter, colourKey, info, palette, &texture);
-    gArchive.ReleaseFile(data);
+    const HRESULT result = D3DXCreateTextureFromFileInMemoryEx(device, bytes.Data(), bytes.Size(), width,
+                                                               height, mipLevels, usage, format, pool, filter,
+                                                               mipFilter, colourKey, info, palette, &texture);
+    bytes.Release();
     if (result != D3D_OK) FatalError(3, path);
     return texture;
 }
 
 void GetImageInfo(const std::string& path, D3DXIMAGE_INFO* info)
 {
-    DWORD size = 0;
-    const BYTE* data = gArchive.LoadFile(path, &size);
-    HRESULT result = D3DXGetImageInfoFromFileInMemory(data, size, info);
-    gArchive.ReleaseFile(data);
+    BorrowedFile bytes(path);
+    const HRESULT result = D3DXGetImageInfoFromFileInMemory(bytes.Data(), bytes.Size(), info);
+    bytes.Release();
     if (result != D3D_OK) FatalError(3, path);
 }
