@@ -12,6 +12,11 @@ Controls& CurrentControls()
 
 void ResetControls() { CurrentControls() = Controls{}; }
 
+UINT ReportedRate()
+{
+    return CurrentControls().rateUnknown ? 0 : DisplayRate();
+}
+
 UINT DisplayRate()
 {
     const Controls& c = CurrentControls();

@@ -24,6 +24,7 @@ struct Controls {
     UINT displayHeight = 600;
     D3DFORMAT displayFormat = D3DFMT_X8R8G8B8;
     UINT refreshRate = 0; // 0: the real display's rate
+    bool rateUnknown = false; // display modes tell no rate (0), as some displays do; pacing stays
 };
 
 Controls& CurrentControls();
@@ -31,6 +32,8 @@ void ResetControls();
 
 // The display's refresh rate: the test setting, else the window system's, else 60 Hz.
 UINT DisplayRate();
+// The rate display modes report: the display's rate, or 0 for a display that tells none.
+UINT ReportedRate();
 
 std::vector<Device*>& LiveDevices();
 

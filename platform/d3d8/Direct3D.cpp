@@ -36,7 +36,7 @@ HRESULT WINAPI Direct3D::EnumAdapterModes(UINT Adapter, UINT Mode, D3DDISPLAYMOD
     const ModeSize size = kModeSizes[Mode / std::size(kModeFormats)];
     pMode->Width = size.width;
     pMode->Height = size.height;
-    pMode->RefreshRate = DisplayRate();
+    pMode->RefreshRate = ReportedRate();
     pMode->Format = kModeFormats[Mode % std::size(kModeFormats)];
     return D3D_OK;
 }
@@ -47,7 +47,7 @@ HRESULT WINAPI Direct3D::GetAdapterDisplayMode(UINT Adapter, D3DDISPLAYMODE* pMo
     const Controls& c = CurrentControls();
     pMode->Width = c.displayWidth;
     pMode->Height = c.displayHeight;
-    pMode->RefreshRate = DisplayRate();
+    pMode->RefreshRate = ReportedRate();
     pMode->Format = c.displayFormat;
     return D3D_OK;
 }

@@ -2,6 +2,7 @@
 // copies and BMP saving.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "d3d8/Device.h"
@@ -56,11 +57,88 @@ HRESULT LoadIntoLevel(PixelLevel& level, const RECT* destRect, Image source, DWO
         height = static_cast<uint32_t>(destRect->bottom - destRect->top);
     }
     platform::d3dx::ApplyColourKey(source, key);
+    // A picture of the rectangle's own size needs no resampling (every filter keeps it as it is).
+    if (source.width == width && source.height == height)
+        return platform::d3dx::WriteLevel(level, destRect, source) ? D3D_OK : D3DXERR_INVALIDDATA;
     const Image scaled = platform::d3dx::Resample(source, width, height, filter);
     return platform::d3dx::WriteLevel(level, destRect, scaled) ? D3D_OK : D3DXERR_INVALIDDATA;
 }
 
 Surface* AsSurface(IDirect3DSurface8* s) { return dynamic_cast<Surface*>(s); }
+
+// The colour key as a stored value of a format whose stored values each read back as one colour (so a pixel
+// reads as the key exactly when it is stored as this value); false when no pixel of the format can read as the
+// key, which leaves nothing to replace.
+bool StoredKey(D3DFORMAT format, D3DCOLOR key, uint32_t& stored, bool& possible)
+{
+    possible = true;
+    switch (format) {
+    case D3DFMT_A8R8G8B8: stored = key; return true;
+    case D3DFMT_A1R5G5B5:
+        stored = platform::d3d::ArgbToA1R5G5B5(key);
+        possible = platform::d3d::A1R5G5B5ToArgb(static_cast<uint16_t>(stored)) == key;
+        return true;
+    case D3DFMT_X8R8G8B8:
+    case D3DFMT_R5G6B5:
+    case D3DFMT_X1R5G5B5:
+        // These read as opaque: only a key with full alpha could match, and that needs the slow path.
+        possible = false;
+        return (key >> 24) != 0xFF;
+    default: return false;
+    }
+}
+
+// Filter "none" between levels of one format: the source rectangle's rows copied unchanged to the top left,
+// keyed pixels made transparent black, the rest of the destination transparent black. False when the copy
+// needs the general path (other formats, a key that only decoding can compare).
+bool CopyUnscaled(PixelLevel& dest, const PixelLevel& source, const RECT* sourceRect, D3DCOLOR key)
+{
+    if (dest.IsLocked() || dest.Format() != source.Format()) return false;
+    uint32_t stored = 0;
+    bool keyPossible = false;
+    if (key != 0 && !StoredKey(source.Format(), key, stored, keyPossible)) return false;
+    if (key == 0) {
+        const D3DFORMAT f = source.Format();
+        if (f != D3DFMT_A8R8G8B8 && f != D3DFMT_X8R8G8B8 && f != D3DFMT_R5G6B5 && f != D3DFMT_X1R5G5B5 &&
+            f != D3DFMT_A1R5G5B5 && f != D3DFMT_A4R4G4B4)
+            return false;
+    }
+    RECT from{0, 0, static_cast<LONG>(source.Width()), static_cast<LONG>(source.Height())};
+    if (sourceRect) {
+        if (sourceRect->left < 0 || sourceRect->top < 0 || sourceRect->left >= sourceRect->right ||
+            sourceRect->top >= sourceRect->bottom || static_cast<uint32_t>(sourceRect->right) > source.Width() ||
+            static_cast<uint32_t>(sourceRect->bottom) > source.Height())
+            return false;
+        from = *sourceRect;
+    }
+    const int bytes = platform::d3d::BytesPerPixel(source.Format());
+    const uint32_t width = std::min<uint32_t>(static_cast<uint32_t>(from.right - from.left), dest.Width());
+    const uint32_t height = std::min<uint32_t>(static_cast<uint32_t>(from.bottom - from.top), dest.Height());
+    uint8_t* out = dest.Bytes();
+    std::fill(out, out + dest.ByteSize(), uint8_t{0});
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* in = source.Bytes() + (static_cast<size_t>(from.top) + y) * source.Pitch() +
+                            static_cast<size_t>(from.left) * bytes;
+        uint8_t* row = out + y * dest.Pitch();
+        std::memcpy(row, in, static_cast<size_t>(width) * bytes);
+        if (!keyPossible) continue;
+        if (bytes == 4) {
+            for (uint32_t x = 0; x < width; ++x) {
+                uint32_t v;
+                std::memcpy(&v, row + 4 * x, 4);
+                if (v == stored) std::memset(row + 4 * x, 0, 4);
+            }
+        } else {
+            for (uint32_t x = 0; x < width; ++x) {
+                uint16_t v;
+                std::memcpy(&v, row + 2 * x, 2);
+                if (v == stored) std::memset(row + 2 * x, 0, 2);
+            }
+        }
+    }
+    dest.MarkChanged();
+    return true;
+}
 
 HRESULT LoadSurfaceFromPicture(IDirect3DSurface8* pDestSurface, const RECT* pDestRect, const void* data, size_t size,
                                const RECT* pSrcRect, DWORD Filter, D3DCOLOR ColorKey, D3DXIMAGE_INFO* pSrcInfo)
@@ -123,6 +201,9 @@ HRESULT WINAPI D3DXLoadSurfaceFromSurface(IDirect3DSurface8* pDestSurface, const
     if (!dest || !source || !platform::d3dx::ValidFilter(Filter, D3DX_FILTER_TRIANGLE, filter))
         return D3DERR_INVALIDCALL;
     if (source->Level().IsLocked()) return D3DERR_INVALIDCALL;
+    if (!pDestRect && !pSrcPalette && filter == D3DX_FILTER_NONE &&
+        CopyUnscaled(dest->Level(), source->Level(), pSrcRect, ColorKey))
+        return D3D_OK;
     Image part;
     if (!platform::d3dx::ReadLevel(source->Level(), pSrcRect, pSrcPalette, part)) return D3DERR_INVALIDCALL;
     return LoadIntoLevel(dest->Level(), pDestRect, std::move(part), filter, ColorKey);

@@ -17,6 +17,7 @@ void SetPresentationIntervals(DWORD intervals) { d3d::CurrentControls().presenta
 void FailDirect3DCreate(bool fail) { d3d::CurrentControls().failDirect3DCreate = fail; }
 void FailCreateDevice(bool fail) { d3d::CurrentControls().failCreateDevice = fail; }
 void SetDisplayRefreshRate(UINT hz) { d3d::CurrentControls().refreshRate = hz; }
+void ReportUnknownRefreshRate(bool unknown) { d3d::CurrentControls().rateUnknown = unknown; }
 void UseSpecialisedSpans(bool use) { d3d::CurrentControls().specialisedSpans = use; }
 void UseWideSpans(bool use) { d3d::CurrentControls().wideSpans = use; }
 void UseWideAvx512(bool use) { d3d::CurrentControls().wideAvx512 = use; }

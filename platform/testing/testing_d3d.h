@@ -19,6 +19,8 @@ void FailDirect3DCreate(bool fail);
 void FailCreateDevice(bool fail);
 // The display's refresh rate as Direct3D reports it and paces to; 0 asks the window system.
 void SetDisplayRefreshRate(UINT hz);
+// Display modes report a refresh rate of 0 (a display that tells none); presentation still paces to the rate.
+void ReportUnknownRefreshRate(bool unknown);
 // Draw with the general span loop only (false) or with the specialised ones too (true, the default); both
 // must give the same pixels.
 void UseSpecialisedSpans(bool use);

@@ -15,7 +15,6 @@ void Sprite::CreateFromTexture(IDirect3DTexture8* texture, DXRenderer& renderer,
     Clear();
     auto picture = std::make_shared<TiledTexture>();
     picture->CreateFromTexture(texture, tileWidth, tileHeight, format, mipLevels);
-    picture->DropEmptyTiles();
     mPicture = std::move(picture);
     CreateMesh(renderer.Device(), D3DXVECTOR3(0, 0, 0), 1.0f, WHITE);
 }
@@ -34,4 +33,5 @@ void Sprite::LoadPicture(const std::string& fileName, D3DFORMAT format, DXRender
                                                   format, D3DPOOL_SCRATCH, D3DX_FILTER_NONE, D3DX_FILTER_NONE,
                                                   COLOUR_KEY, nullptr, nullptr));
     CreateFromTexture(texture.get(), renderer, tileWidth, tileHeight, format, mipLevels);
+    mPicture->DropEmptyTiles();
 }

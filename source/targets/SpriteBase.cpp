@@ -171,10 +171,12 @@ bool SpriteBase::HitTest(const D3DXVECTOR3& rayPosition, const D3DXVECTOR3& rayD
     BYTE* data = nullptr;
     if (mVertexBuffer->Lock(0, 0, &data, D3DLOCK_READONLY) != D3D_OK) return false;
     const auto* vertices = reinterpret_cast<const SpriteVertex*>(data);
-    bool hit = false, opaque = false;
+    // The triangle hit first; its texel is tested once the buffer is unlocked again.
+    UINT hitTriangle = 0;
+    float u[3] = {}, v[3] = {}, hitU = 0, hitV = 0;
+    bool hit = false;
     for (UINT t = 0; !hit && t < mVertexCount / 3; ++t) {
         D3DXVECTOR3 corner[3];
-        float u[3], v[3];
         for (int k = 0; k < 3; ++k) {
             const SpriteVertex& s = vertices[3 * t + k];
             const D3DXVECTOR3 local(s.x, s.y, s.z);
@@ -182,15 +184,13 @@ bool SpriteBase::HitTest(const D3DXVECTOR3& rayPosition, const D3DXVECTOR3& rayD
             u[k] = s.u;
             v[k] = s.v;
         }
-        float hitU = 0, hitV = 0, distance = 0;
-        if (D3DXIntersectTri(&corner[0], &corner[1], &corner[2], &rayPosition, &rayDirection, &hitU, &hitV,
-                             &distance)) {
-            hit = true;
-            opaque = TestTexel(t, u, v, hitU, hitV, pictureX, pictureY);
-        }
+        float distance = 0;
+        hit = D3DXIntersectTri(&corner[0], &corner[1], &corner[2], &rayPosition, &rayDirection, &hitU, &hitV,
+                               &distance);
+        hitTriangle = t;
     }
     mVertexBuffer->Unlock();
-    return hit && opaque;
+    return hit && TestTexel(hitTriangle, u, v, hitU, hitV, pictureX, pictureY);
 }
 
 void SpriteBase::SetTransform(const D3DXVECTOR3& position, const D3DXVECTOR3& scale, bool mirrorX,

@@ -52,7 +52,9 @@ std::vector<uint8_t> BuildCfs(const std::vector<CfsFile>& files, CfsMethod metho
         const auto size = static_cast<uint32_t>(f.data.size());
         std::vector<uint8_t> packed;
         if (method != CfsMethod::Stored) packed = Bzip2Compress(f.data);
-        const bool compress = !packed.empty() && (method == CfsMethod::Bzip2 || packed.size() < f.data.size());
+        // Entries that bzip2 hardly shrinks (pictures, sounds and music already packed by their own codecs) stay
+        // stored: the game reads them straight from the mapping instead of unpacking them at every load.
+        const bool compress = !packed.empty() && (method == CfsMethod::Bzip2 || packed.size() * 8 <= f.data.size() * 7);
         std::vector<uint8_t> record = compress ? CfsRecord(1, f.name, size, packed) : CfsRecord(0, f.name, size, f.data);
         out.insert(out.end(), record.begin(), record.end());
     }

@@ -12,7 +12,7 @@ struct CfsFile {
 
 enum class CfsMethod { Smaller, Stored, Bzip2 };
 
-// The archive's bytes. Smaller uses bzip2 only where it makes the entry smaller. Files are written in the
+// The archive's bytes. Smaller uses bzip2 only where it makes the entry at least an eighth smaller. Files are written in the
 // order given; the result depends on nothing else.
 std::vector<uint8_t> BuildCfs(const std::vector<CfsFile>& files, CfsMethod method = CfsMethod::Smaller);
 

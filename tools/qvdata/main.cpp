@@ -17,7 +17,7 @@ const char* const USAGE =
     "  cfs list ARCHIVE                      every entry: name, method, packed and unpacked size\n"
     "  cfs cat ARCHIVE NAME                  an entry's bytes to standard output\n"
     "  cfs ls ARCHIVE FOLDER SUFFIX [--subfolders]\n"
-    "  cfs pack OUT.cfs DIR                  every file below DIR (bzip2 where it is smaller)\n"
+    "  cfs pack OUT.cfs DIR                  every file below DIR (bzip2 where it saves an eighth)\n"
     "  cfs unpack ARCHIVE DIR\n"
     "  res list DLL | res cat DLL TYPE ID | res pack OUT.dll MANIFEST\n"
     "  level check FILE [ARCHIVE]            a level file as the game reads it\n"
