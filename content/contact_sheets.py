@@ -130,7 +130,8 @@ def targets_sheet(data, roles, zoom=3, width=2400):
     cells, x, y, row_h = [], 8, 8, 0
     for n in names:
         img = data.target(n)
-        w, h = max(img.width * zoom, 170), img.height * zoom + 44
+        label = font("sans-bold", 15).getlength("%s %dx%d" % (n, img.width, img.height))
+        w, h = max(img.width * zoom, int(label) + 4), img.height * zoom + 44
         if x + w > width:
             x, y, row_h = 8, y + row_h + 12, 0
         cells.append((n, img, x, y))

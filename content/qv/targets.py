@@ -133,9 +133,6 @@ def stagecoach():
     """The mail coach drawn by a horse, both standing on the picture's bottom line."""
     c = Canvas(256, 128)
     p = Pen(c, 0, 0, 1.0)
-    # Shafts from the coach's front to the horse's chest, behind the horse.
-    p.line([(140, 86), (214, 80)], INK, 6)
-    p.line([(140, 86), (214, 80)], "#5a3a1a", 3)
     p.poly([(16, 28), (136, 28), (144, 92), (8, 92)], "#3f78c2", INK, 3)
     p.rect((10, 20, 142, 30), "#2e5a94", INK, 2.5)
     for x in (34, 76, 118):
@@ -143,7 +140,9 @@ def stagecoach():
     p.circle(76, 50, 7, "#e2ad7e", INK, 2)
     p.circle(76, 48, 1.3, INK)
     p.line(arc_points(76, 52, 3.5, 2.5, 20, 160, 6), INK, 1.2)
-    p.text((76, 80), "MAIL", "condensed-bold", 11, "#ffe9a8")
+    # A letter for the mail, not lettering: the coach also travels mirrored.
+    p.rect((66, 73, 86, 87), "#ffe9a8", INK, 1.5)
+    p.line([(66, 73), (76, 81), (86, 73)], INK, 1.5)
     for x in (34, 118):
         p.circle(x, 100, 21, "#c8912e", INK, 3)
         p.circle(x, 100, 6, "#5a3a1a", INK, 2)
@@ -152,6 +151,9 @@ def stagecoach():
             p.line([(x - 17 * math.cos(r), 100 - 17 * math.sin(r)), (x + 17 * math.cos(r), 100 + 17 * math.sin(r))],
                    "#5a3a1a", 2.5)
     _horse(Pen(c, 126, 7.5, 0.49), "#8a5430", lw=1.9)
+    # The near shaft, from the coach's front along the horse's flank to its shoulder.
+    p.line([(142, 84), (214, 80)], INK, 5)
+    p.line([(142, 84), (214, 80)], "#c8912e", 2.5)
     return _finish(c, FRIEND_BORDER)
 
 
