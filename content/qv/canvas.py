@@ -33,6 +33,12 @@ def font(name, size):
     return _font_cache[key]
 
 
+def text_size_to_fit(s, face, width):
+    """The font size at which a text is width units long."""
+    probe = 100
+    return width * probe / font(face, probe).getlength(s)
+
+
 def rgb(c):
     """'#rrggbb' or a tuple to an (r, g, b, a) tuple."""
     if isinstance(c, str):
@@ -240,13 +246,20 @@ def gradient(w, h, stops, vertical=True):
 
 
 class Pen:
-    """Draws on a canvas in local coordinates: (x, y) lands at (ox + x * k * (-1 if flip), oy + y * k)."""
+    """Draws on a canvas in local coordinates: (x, y) lands at (ox + x * k * sx * (-1 if flip), oy + y * k).
+    sx stretches shapes sideways only; line widths and radii follow k alone."""
 
-    def __init__(self, canvas, ox, oy, k=1.0, flip=False):
-        self.c, self.ox, self.oy, self.k, self.flip = canvas, ox, oy, k, flip
+    def __init__(self, canvas, ox, oy, k=1.0, flip=False, sx=1.0):
+        self.c, self.ox, self.oy, self.k, self.flip, self.sx = canvas, ox, oy, k, flip, sx
+
+    def widened(self, sx):
+        return Pen(self.c, self.ox, self.oy, self.k, self.flip, self.sx * sx)
+
+    def mirrored(self):
+        return Pen(self.c, self.ox, self.oy, self.k, not self.flip, self.sx)
 
     def p(self, x, y):
-        return (self.ox + (-x if self.flip else x) * self.k, self.oy + y * self.k)
+        return (self.ox + (-x if self.flip else x) * self.sx * self.k, self.oy + y * self.k)
 
     def pts(self, pts):
         return [self.p(x, y) for x, y in pts]
@@ -280,19 +293,40 @@ class Pen:
         self.c.text(self.p(*xy), s, face, size * self.k, fill, anchor, stroke * self.k, stroke_fill)
 
 
-def sticker(canvas, width, color):
-    """Puts a border of the given width (final pixels) around everything drawn so far, under it."""
+def sticker(canvas, width, color, edge=None):
+    """Puts a border of the given width (final pixels) around everything drawn so far, under it; edge (width,
+    colour) puts a second, outer border around that one. Both come from one blur of the shape: a point at distance
+    d outside a straight edge blurs to the value 1 - Phi(d / sigma), so thresholds for two distances give both."""
     from PIL import ImageFilter
     img = canvas.img
     alpha = img.getchannel("A")
-    r = width * canvas.ss
-    grown = alpha.filter(ImageFilter.GaussianBlur(r * 0.55))
-    grown = grown.point(lambda v: 255 if v >= 10 else 0)
-    border = Image.new("RGBA", img.size, rgb(color))
-    border.putalpha(grown)
+    outer = (width + (edge[0] if edge else 0)) * canvas.ss
+    sigma = outer * 0.55
+    grown = alpha.filter(ImageFilter.GaussianBlur(sigma))
+    border = Image.new("RGBA", img.size, rgb(edge[1] if edge else color))
+    border.putalpha(grown.point(lambda v: 255 if v >= 10 else 0))
+    if edge:
+        inner = 255 * 0.5 * math.erfc(width * canvas.ss / sigma / math.sqrt(2))
+        band = Image.new("RGBA", img.size, rgb(color))
+        band.putalpha(grown.point(lambda v: 255 if v >= inner else 0))
+        border.alpha_composite(band)
     border.alpha_composite(img)
     canvas.img = border
     canvas.draw = ImageDraw.Draw(canvas.img)
+
+
+def haze(canvas, draw, blur, reduce=4):
+    """Soft see-through shapes (mist, glowing gas) over a canvas: draw(pen) draws them with a pen in the canvas's
+    units on a layer reduce times smaller, which is blurred by blur units and stretched back. Blurred shapes need
+    no detail, so this costs a fraction of blurring at full size."""
+    from PIL import ImageFilter
+    small = Canvas(-(-canvas.w // reduce), -(-canvas.h // reduce), 1)
+    draw(Pen(small, 0, 0, 1.0 / reduce))
+    layer = small.img.filter(ImageFilter.GaussianBlur(blur / reduce))
+    s = reduce * canvas.ss
+    layer = layer.resize((small.w * s, small.h * s), Image.BILINEAR).crop((0, 0, canvas.w * canvas.ss,
+                                                                            canvas.h * canvas.ss))
+    canvas.img.alpha_composite(layer)
 
 
 def over(base, canvas):

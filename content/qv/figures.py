@@ -113,91 +113,96 @@ def hat(pen, kind, color, cx=0.0, top=20.0, ink=INK):
 def person(pen, skin="#e2ad7e", shirt="#b23a2a", pants="#4a3b2e", mood="angry", hat_kind="cowboy",
            hat_color="#5a3a22", pose="gun", weapon="revolver", vest=None, bandana=None, boots="#3a2414",
            skirt=None, hair=None, beard=None, badge=False, ink=INK, lantern=False, shovel=False, coat=None,
-           belt="#2a1a10"):
-    """A standing person; pose is "gun", "two_guns", "rifle", "wave", "hands_up", "down" or "hold"."""
+           belt="#2a1a10", build=1.0, gun_angle=-25):
+    """A standing person; pose is "gun", "two_guns", "rifle", "wave", "hands_up", "down", "hold" or "none".
+    build > 1 makes the body and limbs broader (the head keeps its size); gun_angle is the aim of the right hand's
+    gun (degrees, 0 = right, negative = up), mirrored for the left one."""
+    body = pen.widened(build) if build != 1.0 else pen
+    arm = 12 * math.sqrt(build)
     # Legs or skirt.
     if skirt:
-        pen.poly([(-22, 132), (22, 132), (40, 214), (-40, 214)], skirt, ink, 3)
-        pen.line([(-36, 200), (36, 200)], shade(skirt, 0.75), 3)
+        body.poly([(-22, 132), (22, 132), (40, 214), (-40, 214)], skirt, ink, 3)
+        body.line([(-36, 200), (36, 200)], shade(skirt, 0.75), 3)
         for s in (-1, 1):
-            pen.rrect((s * 12 - 8, 212, s * 12 + 8, 226), 3, boots, ink, 2.5)
+            body.rrect((s * 12 - 8, 212, s * 12 + 8, 226), 3, boots, ink, 2.5)
     else:
         for s in (-1, 1):
-            pen.poly([(s * 2, 134), (s * 22, 134), (s * 20, 214), (s * 6, 214)], pants, ink, 3)
-            pen.poly([(s * 4, 206), (s * 21, 206), (s * 24 + s * 8, 228), (s * 4, 228)], boots, ink, 3)
+            body.poly([(s * 2, 134), (s * 22, 134), (s * 20, 214), (s * 6, 214)], pants, ink, 3)
+            body.poly([(s * 4, 206), (s * 21, 206), (s * 24 + s * 8, 228), (s * 4, 228)], boots, ink, 3)
     # Long coat behind the body.
     if coat:
-        pen.poly([(-26, 84), (26, 84), (34, 196), (8, 190), (0, 150), (-8, 190), (-34, 196)], coat, ink, 3)
+        body.poly([(-26, 84), (26, 84), (34, 196), (8, 190), (0, 150), (-8, 190), (-34, 196)], coat, ink, 3)
     # Torso.
-    pen.poly([(-25, 80), (25, 80), (22, 138), (-22, 138)], shirt, ink, 3)
+    body.poly([(-25, 80), (25, 80), (22, 138), (-22, 138)], shirt, ink, 3)
     if vest:
         for s in (-1, 1):
-            pen.poly([(s * 25, 80), (s * 7, 84), (s * 5, 136), (s * 22, 138)], vest, ink, 2.5)
-    pen.rect((-22, 128, 22, 138), belt, ink, 2.5)
-    pen.rect((-5, 128, 5, 138), "#d8b34a", ink, 1.5)
+            body.poly([(s * 25, 80), (s * 7, 84), (s * 5, 136), (s * 22, 138)], vest, ink, 2.5)
+    body.rect((-22, 128, 22, 138), belt, ink, 2.5)
+    body.rect((-5, 128, 5, 138), "#d8b34a", ink, 1.5)
     if badge:
         star = []
         for i in range(10):
             a = math.radians(-90 + i * 36)
             r = 8 if i % 2 == 0 else 3.5
             star.append((-13 + r * math.cos(a), 98 + r * math.sin(a)))
-        pen.poly(star, "#f2cf3c", ink, 1.5)
+        body.poly(star, "#f2cf3c", ink, 1.5)
     # Arms by pose; the hands are circles.
     sh_l, sh_r = (-23, 88), (23, 88)
     if pose in ("gun", "two_guns"):
-        _limb2(pen, sh_r, (40, 112), (52, 96), 12, shirt, ink)
-        pen.circle(52, 96, 6.5, skin, ink, 2.5)
+        _limb2(body, sh_r, (40, 112), (52, 96), arm, shirt, ink)
+        body.circle(52, 96, 6.5, skin, ink, 2.5)
         if weapon == "raygun":
-            raygun(pen, 52, 96, -25, 1.1)
+            raygun(pen, 52 * build, 96, gun_angle, 1.1)
         else:
-            revolver(pen, 52, 96, -25, 1.1)
+            revolver(pen, 52 * build, 96, gun_angle, 1.1)
         if pose == "two_guns":
-            _limb2(pen, sh_l, (-40, 112), (-52, 96), 12, shirt, ink)
-            pen.circle(-52, 96, 6.5, skin, ink, 2.5)
-            revolver(pen, -52, 96, -155, 1.1)
+            _limb2(body, sh_l, (-40, 112), (-52, 96), arm, shirt, ink)
+            body.circle(-52, 96, 6.5, skin, ink, 2.5)
+            revolver(pen.mirrored(), 52 * build, 96, gun_angle, 1.1)
         else:
-            _limb2(pen, sh_l, (-30, 112), (-24, 132), 12, shirt, ink)
-            pen.circle(-24, 132, 6.5, skin, ink, 2.5)
+            _limb2(body, sh_l, (-30, 112), (-24, 132), arm, shirt, ink)
+            body.circle(-24, 132, 6.5, skin, ink, 2.5)
     elif pose == "rifle":
-        _limb2(pen, sh_r, (30, 112), (14, 110), 12, shirt, ink)
-        _limb2(pen, sh_l, (-28, 108), (-34, 96), 12, shirt, ink)
-        rifle(pen, 10, 112, -35, 1.0)
-        pen.circle(14, 110, 6.5, skin, ink, 2.5)
-        pen.circle(-34, 96, 6.5, skin, ink, 2.5)
+        _limb2(body, sh_r, (30, 112), (14, 110), arm, shirt, ink)
+        _limb2(body, sh_l, (-28, 108), (-34, 96), arm, shirt, ink)
+        rifle(pen, 10 * build, 112, -35, 1.0)
+        body.circle(14, 110, 6.5, skin, ink, 2.5)
+        body.circle(-34, 96, 6.5, skin, ink, 2.5)
     elif pose == "wave":
-        _limb2(pen, sh_r, (42, 74), (46, 48), 12, shirt, ink)
-        pen.circle(46, 46, 8, skin, ink, 2.5)
+        _limb2(body, sh_r, (42, 74), (46, 48), arm, shirt, ink)
+        body.circle(46, 46, 8, skin, ink, 2.5)
         for i in range(4):
-            pen.line([(40 + i * 4, 40), (38 + i * 5, 32)], skin, 3)
+            body.line([(40 + i * 4, 40), (38 + i * 5, 32)], skin, 3)
         if lantern:
-            _limb2(pen, sh_l, (-32, 110), (-34, 126), 12, shirt, ink)
-            pen.circle(-34, 126, 6.5, skin, ink, 2.5)
-            _lantern(pen, -34, 130)
+            _limb2(body, sh_l, (-32, 110), (-34, 126), arm, shirt, ink)
+            body.circle(-34, 126, 6.5, skin, ink, 2.5)
+            _lantern(body, -34, 130)
         elif shovel:
-            _limb2(pen, sh_l, (-32, 110), (-34, 126), 12, shirt, ink)
-            pen.line([(-34, 60), (-34, 200)], "#7a5230", 5)
-            pen.poly([(-44, 196), (-24, 196), (-26, 222), (-42, 222)], "#9aa3a8", ink, 2.5)
-            pen.circle(-34, 126, 6.5, skin, ink, 2.5)
+            _limb2(body, sh_l, (-32, 110), (-34, 126), arm, shirt, ink)
+            body.line([(-34, 60), (-34, 200)], "#7a5230", 5)
+            body.poly([(-44, 196), (-24, 196), (-26, 222), (-42, 222)], "#9aa3a8", ink, 2.5)
+            body.circle(-34, 126, 6.5, skin, ink, 2.5)
         else:
-            _limb2(pen, sh_l, (-30, 112), (-26, 134), 12, shirt, ink)
-            pen.circle(-26, 134, 6.5, skin, ink, 2.5)
+            _limb2(body, sh_l, (-30, 112), (-26, 134), arm, shirt, ink)
+            body.circle(-26, 134, 6.5, skin, ink, 2.5)
     elif pose == "hands_up":
         for s in (-1, 1):
-            _limb2(pen, (s * 23, 88), (s * 42, 70), (s * 40, 42), 12, shirt, ink)
-            pen.circle(s * 40, 40, 8, skin, ink, 2.5)
+            _limb2(body, (s * 23, 88), (s * 42, 70), (s * 40, 42), arm, shirt, ink)
+            body.circle(s * 40, 40, 8, skin, ink, 2.5)
     elif pose == "hold":
         for s in (-1, 1):
-            _limb2(pen, (s * 23, 88), (s * 30, 112), (s * 10, 114), 12, shirt, ink)
+            _limb2(body, (s * 23, 88), (s * 30, 112), (s * 10, 114), arm, shirt, ink)
         if lantern:
-            _lantern(pen, 0, 118)
-        pen.circle(-10, 114, 6.5, skin, ink, 2.5)
-        pen.circle(10, 114, 6.5, skin, ink, 2.5)
-    else:  # down
+            _lantern(body, 0, 118)
+        body.circle(-10, 114, 6.5, skin, ink, 2.5)
+        body.circle(10, 114, 6.5, skin, ink, 2.5)
+    elif pose == "down":
         for s in (-1, 1):
-            _limb2(pen, (s * 23, 88), (s * 31, 112), (s * 28, 134), 12, shirt, ink)
-            pen.circle(s * 28, 134, 6.5, skin, ink, 2.5)
+            _limb2(body, (s * 23, 88), (s * 31, 112), (s * 28, 134), arm, shirt, ink)
+            body.circle(s * 28, 134, 6.5, skin, ink, 2.5)
+    # (pose "none": the caller draws the arms.)
     # Neck and head.
-    pen.rect((-7, 60, 7, 82), skin, ink, 3)
+    body.rect((-7, 60, 7, 82), skin, ink, 3)
     if hair:
         pen.poly(arc_points(0, 44, 25, 30, 180, 360, 16) + [(25, 70), (-25, 70)], hair, ink, 3)
     pen.circle(0, 44, 21, skin, ink, 3)

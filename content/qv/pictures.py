@@ -40,7 +40,19 @@ def target_pictures():
         folders[name] = ""
     for name, img in pictures.items():
         assert _pow2(img.width) and _pow2(img.height), (name, img.size)
+        assert not touches_edge(img, name), (name, "drawn up to the picture's edge")
     return pictures, folders
+
+
+# Shapes that may run on past the picture's edge: the spider's thread comes down from above.
+OPEN_EDGES = {"spider.png": "top"}
+
+
+def touches_edge(img, name):
+    """Whether the shape reaches an edge of its picture (and so is cut off there, rim and all)."""
+    m = key_mask(img)
+    edges = {"top": m[0], "bottom": m[-1], "left": m[:, 0], "right": m[:, -1]}
+    return any(row.any() for edge, row in edges.items() if OPEN_EDGES.get(name) != edge)
 
 
 def covered_share(lv, depth, b):
@@ -99,8 +111,6 @@ def preview(lv, picture, depth, background):
 
 def write(out):
     data = os.path.join(out, "Data")
-    sheets = os.path.join(out, "..", "..", "sheets")
-    os.makedirs(sheets, exist_ok=True)
     pictures, folders = target_pictures()
     for name, img in pictures.items():
         _save_png(img, os.path.join(data, "BillboardGfx", folders[name], name))
@@ -135,9 +145,6 @@ def write(out):
         _save_jpg(background, os.path.join(images, "LevelBackground", lv.background))
         _save_png(scene.depth_png(depth), os.path.join(images, "DepthBuffer", lv.depth))
         _save_jpg(preview(lv, picture, depth, background), os.path.join(images, "Preview", lv.preview), 90)
-        # Contact sheet: the whole level with every target out, at half size.
-        sheet = scene.composite(background, picture, depth, lv.placed())
-        sheet.resize((sheet.width // 2, 300), Image.LANCZOS).save(os.path.join(sheets, lv.name + ".png"))
     with open(os.path.join(data, "campaign.dat"), "wb") as f:
         f.write(("1\r\n" + "\r\n".join(CAMPAIGN)).encode("cp1252"))
     print("move types:", ", ".join("%s %d" % kv for kv in sorted(moves.items())))

@@ -1,7 +1,7 @@
 """The space station: metal decks, hatches and catwalks with windows onto a ringed planet."""
-import math
+import random
 
-from .canvas import Canvas, Pen, arc_points, bezier, gradient, over, shade
+from .canvas import Canvas, Pen, arc_points, bezier, gradient, haze, over, rgb, shade
 from .figures import INK
 from .spots import FAR, FRONT, INTERIOR, MIDDLE, PORCH, WALL, Rect
 
@@ -14,35 +14,50 @@ def background(w, planet=(0.5, 150, 110), seed=0):
     """Space behind the windows: nebulae, stars, a ringed planet at (planet x as a share of w, y, radius) and a
     small moon."""
     sky = gradient(w, 600, [(0.0, "#050818"), (0.6, "#0c1436"), (1.0, "#1c1038")])
+    # Nebulae: soft clouds of glowing gas, blurred and see-through so that they never read as solid bodies.
     c = Canvas(w, 600, 2)
-    pen = Pen(c, 0, 0, 1.0)
-    for i, cx in enumerate(range(100 + seed * 90, w + 200, 520)):
-        col = ("#5a2a8a", "#1a5a8a", "#7a2a5a")[i % 3]
-        cy = 90 + (i * 71) % 200
-        for k in range(4):
-            pen.circle(cx + k * 34 - 50, cy + (k % 2) * 26, 130 * (1 - k * 0.17), shade(col, 1.0 + k * 0.08))
+
+    def nebulae(pen):
+        for i, cx in enumerate(range(100 + seed * 90, w + 200, 520)):
+            col = rgb(("#6a3aa8", "#2a6aa8", "#9a3a70")[i % 3])
+            cy = 90 + (i * 71) % 200
+            for k in range(5):
+                r = 120 * (1 - k * 0.15)
+                pen.ellipse((cx + k * 40 - 90 - r * 1.3, cy + (k % 2) * 30 - 20 - r * 0.7,
+                             cx + k * 40 - 90 + r * 1.3, cy + (k % 2) * 30 - 20 + r * 0.7), col[:3] + (70 + k * 12,))
+    haze(c, nebulae, 36, 8)
     base = over(sky, c)
+    # Stars are sprinkled everywhere but on the planet, its ring and the moon, which stand in front of them.
+    px, py, r = w * planet[0], planet[1], planet[2]
+    mx, my, mr = (px + w * 0.45) % w, 80, 26
     c2 = Canvas(w, 600, 2)
     pen = Pen(c2, 0, 0, 1.0)
+    rng = random.Random(7919 + seed)  # random() gives the same sequence on every Python 3
     for i in range(int(w / 4)):
-        x = (i * 7919 + seed * 71) % w
-        y = (i * 104729 + seed * 13) % 600
-        pen.circle(x, y, 0.8 + (i % 4) * 0.45, "#ffffff" if i % 7 else "#ffd0a0")
-    px, py, r = w * planet[0], planet[1], planet[2]
+        x, y = rng.random() * w, rng.random() * 600
+        on_planet = ((x - px) / (r * 2.05)) ** 2 + ((y - py) / (r * 1.05)) ** 2 <= 1.0
+        on_moon = (x - mx) ** 2 + (y - my) ** 2 <= (mr + 4) ** 2
+        if not on_planet and not on_moon:
+            pen.circle(x, y, 0.8 + (i % 4) * 0.45, "#ffffff" if i % 7 else "#ffd0a0")
     pen.poly(arc_points(px, py, r * 1.95, r * 0.36, 180, 360, 30) + arc_points(px, py, r * 1.8, r * 0.27, 360, 180, 30),
              "#e0c8f0")
-    pen.circle(px, py, r, "#d8905a")
+    # The planet's bands and shadow are drawn on their own layer and cut to its disc.
+    x0, y0, size = int(px - r) - 2, int(py - r) - 2, int(2 * r) + 5
+    disc = Canvas(size, size, 2)
+    dpen = Pen(disc, -x0, -y0, 1.0)
+    dpen.circle(px, py, r, "#d8905a")
     for k, col in enumerate(("#e8a86a", "#c87a4a", "#f0c08a", "#b86a3a")):
         y = py - r * 0.75 + k * r * 0.38
-        half = math.sqrt(max(0.0, r ** 2 - (y + r * 0.08 - py) ** 2))
-        pen.rect((px - half + 4, y, px + half - 4, y + r * 0.15), col)
-    pen.poly(arc_points(px, py, r, r, -90, 90, 24) + arc_points(px + r * 0.25, py, r * 0.85, r, 90, -90, 24),
-             "#8a4a30")
+        dpen.rect((px - r, y, px + r, y + r * 0.15), col)
+    dpen.poly(arc_points(px, py, r, r, -90, 90, 24) + arc_points(px, py, r * 0.72, r, 90, -90, 24), "#8a4a30")
+    mask = Canvas(size, size, 2)
+    Pen(mask, -x0, -y0, 1.0).circle(px, py, r, "#ffffff")
+    disc.img.putalpha(mask.img.getchannel("A"))
+    c2.paste(disc, x0, y0)
     pen.poly(arc_points(px, py, r * 1.95, r * 0.36, 0, 180, 30) + arc_points(px, py, r * 1.8, r * 0.27, 180, 0, 30),
              "#e0c8f0")
-    mx = (px + w * 0.45) % w
-    pen.circle(mx, 80, 26, "#9ab0c8")
-    pen.circle(mx - 7, 74, 22, "#b8cce0")
+    pen.circle(mx, my, mr, "#9ab0c8")
+    pen.circle(mx - 7, my - 6, mr - 4, "#b8cce0")
     return over(base, c2)
 
 
@@ -85,8 +100,13 @@ def catwalk(pen, x0, x1, y, depth=PORCH):
     for x in range(int(x0) + 10, int(x1), 40):
         p.rect((x, y, x + 6, y + 40), "#8a94a6", INK, 1.5)
     p.line([(x0 + 4, y + 20), (x1 - 4, y + 20)], "#8a94a6", 3)
-    for x in range(int(x0) + 20, int(x1), 160):
-        p.line([(x, y + 54), (x - 20, y + 120)], "#4a5262", 6)
+    # Triangular brackets under the deck: a plate bolted on the wall and a strut from its foot up to the deck.
+    for x in range(int(x0) + 20, int(x1) - 30, 160):
+        p.line([(x, y + 100), (x + 34, y + 56)], INK, 10)
+        p.line([(x, y + 100), (x + 34, y + 56)], "#4a5262", 5)
+        p.rect((x - 6, y + 54, x + 6, y + 108), "#6a7486", INK, 2)
+        for by in (y + 64, y + 98):
+            pen.at(None).circle(x, by, 2, shade("#6a7486", 1.3))
 
 
 def crate(pen, x0, bottom, wd, ht, colour="#6a7486", depth=FRONT, label=None):

@@ -1,8 +1,10 @@
 """The target pictures of the three scenarios and the flying bonus objects.
 
 Every picture has power-of-two sides (the texture loader would otherwise stretch it) and the colour key outside
-its shape. Enemies get a dark red border, friends a white one, bonus carriers and bonus objects a golden one, and
-the hidden gags a thin dark one, so that a player tells them apart at a glance in every scenario.
+its shape, with at least one key pixel between the shape and each edge. Enemies get a red rim, friends a white one,
+bonus carriers and bonus objects a golden one, each edged with a thin dark line so that the rim stands out on light
+scenery as well as on dark; the hidden gags get a thin dark rim alone. So a player tells them apart at a glance on
+every scenario's colours, from the western's sand and sky to the graveyard's night and the station's dark hull.
 """
 import math
 
@@ -10,15 +12,25 @@ from .canvas import Canvas, Pen, arc_points, bezier, shade, sticker
 from .figures import INK, person, raygun, revolver
 from . import weapons
 
-ENEMY_BORDER = "#5c0a0a"
+ENEMY_BORDER = "#ec2a1e"
 FRIEND_BORDER = "#ffffff"
 BONUS_BORDER = "#ffd21f"
 GAG_BORDER = "#2a2a2a"
+RIM_EDGE = "#140c0a"
 
 
 def _finish(c, border, width=3):
-    sticker(c, width, border)
+    """The role's rim of the given width around the shape and, for all but the gags, a dark edge around the rim."""
+    sticker(c, width, border, None if border == GAG_BORDER else (1.2, RIM_EDGE))
     return c.keyed()
+
+
+def _inset(c, k, cx=None, cy=None):
+    """A pen that draws a picture laid out for the whole canvas k times as large about (cx, cy) (default: the
+    middle), so that its rim fits inside."""
+    cx = c.w / 2 if cx is None else cx
+    cy = c.h / 2 if cy is None else cy
+    return Pen(c, cx - cx * k, cy - cy * k, k)
 
 
 def star(pen, cx, cy, r, fill="#ffd21f", ink=INK, width=2.5, points=5):
@@ -33,44 +45,45 @@ def star(pen, cx, cy, r, fill="#ffd21f", ink=INK, width=2.5, points=5):
 # Western.
 
 def outlaw_big():
-    c = Canvas(128, 256)
-    person(Pen(c, 60, 20, 0.93), shirt="#a8322a", vest="#4a3524", bandana="#d23a2c", hat_color="#4a3020",
-           pants="#5a4636", mood="angry", pose="gun")
+    """The easy outlaw: a broad bruiser, a bigger target than the others."""
+    c = Canvas(256, 256)
+    person(Pen(c, 104, 10, 1.0), shirt="#a8322a", vest="#4a3524", bandana="#d23a2c", hat_color="#4a3020",
+           pants="#5a4636", mood="angry", pose="gun", build=1.45, gun_angle=-40)
     return _finish(c, ENEMY_BORDER)
 
 
 def outlaw():
     c = Canvas(128, 256)
-    person(Pen(c, 64, 20, 0.9), shirt="#2b2b31", vest="#121214", hat_color="#18181a", pants="#3a3430",
-           beard="#3a2618", mood="angry", pose="two_guns")
+    person(Pen(c, 64, 20, 0.86), shirt="#2b2b31", vest="#121214", hat_color="#18181a", pants="#3a3430",
+           beard="#3a2618", mood="angry", pose="two_guns", gun_angle=-62)
     return _finish(c, ENEMY_BORDER)
 
 
 def gunslinger_small():
     c = Canvas(64, 128)
-    person(Pen(c, 30, 6, 0.5), shirt="#7c1f1a", vest="#1a1a1a", hat_color="#111111", pants="#2a2420",
-           mood="angry", pose="gun", coat="#3a2a20")
+    person(Pen(c, 27, 8, 0.47), shirt="#7c1f1a", vest="#1a1a1a", hat_color="#111111", pants="#2a2420",
+           mood="angry", pose="gun", coat="#3a2a20", gun_angle=-62)
     return _finish(c, ENEMY_BORDER, 2)
 
 
-def _horse(p, horse, ink=INK):
-    """A horse facing right whose back lies at about y = 120."""
+def _horse(p, horse, ink=INK, lw=1.0):
+    """A horse facing right whose back lies at about y = 120; lw scales its outlines (for small horses)."""
     dark = shade(horse, 0.78)
     # Far legs first, then the body, the near legs, neck, head and tail.
-    p.poly([(168, 160), (184, 200), (180, 224), (170, 224), (170, 200), (156, 170)], dark, ink, 3)
-    p.poly([(78, 160), (70, 198), (76, 224), (66, 224), (58, 198), (64, 160)], dark, ink, 3)
+    p.poly([(168, 160), (184, 200), (180, 224), (170, 224), (170, 200), (156, 170)], dark, ink, 3 * lw)
+    p.poly([(78, 160), (70, 198), (76, 224), (66, 224), (58, 198), (64, 160)], dark, ink, 3 * lw)
     p.poly(bezier((40, 150), (34, 120), (66, 112), (112, 118), 10) + bezier((112, 118), (150, 112), (186, 110), (194, 136), 10)
            + bezier((194, 136), (200, 168), (168, 178), (120, 176), 10) + bezier((120, 176), (74, 178), (44, 174), (40, 150), 10),
-           horse, ink, 3)
-    p.poly([(180, 150), (198, 192), (200, 224), (188, 224), (186, 196), (166, 164)], horse, ink, 3)
-    p.poly([(94, 160), (84, 196), (92, 224), (80, 224), (70, 196), (76, 160)], horse, ink, 3)
+           horse, ink, 3 * lw)
+    p.poly([(180, 150), (198, 192), (200, 224), (188, 224), (186, 196), (166, 164)], horse, ink, 3 * lw)
+    p.poly([(94, 160), (84, 196), (92, 224), (80, 224), (70, 196), (76, 160)], horse, ink, 3 * lw)
     for x in (194, 86, 176, 71):
-        p.rect((x - 7, 220, x + 7, 228), "#2a1a10", ink, 2)
-    p.poly([(172, 132), (200, 86), (222, 76), (244, 92), (242, 106), (220, 110), (196, 148)], horse, ink, 3)
-    p.poly([(204, 84), (212, 66), (218, 80)], horse, ink, 2.5)
-    p.poly([(196, 90), (178, 112), (174, 128), (186, 118), (200, 100)], "#3a2414", ink, 2)
+        p.rect((x - 7, 220, x + 7, 228), "#2a1a10", ink, 2 * lw)
+    p.poly([(172, 132), (200, 86), (222, 76), (244, 92), (242, 106), (220, 110), (196, 148)], horse, ink, 3 * lw)
+    p.poly([(204, 84), (212, 66), (218, 80)], horse, ink, 2.5 * lw)
+    p.poly([(196, 90), (178, 112), (174, 128), (186, 118), (200, 100)], "#3a2414", ink, 2 * lw)
     p.circle(224, 88, 2.5, ink)
-    p.poly([(44, 136), (22, 150), (16, 188), (28, 178), (38, 160)], "#3a2414", ink, 2.5)
+    p.poly([(44, 136), (22, 150), (16, 188), (28, 178), (38, 160)], "#3a2414", ink, 2.5 * lw)
 
 
 def rider():
@@ -117,31 +130,36 @@ def lady():
 
 
 def stagecoach():
+    """The mail coach drawn by a horse, both standing on the picture's bottom line."""
     c = Canvas(256, 128)
     p = Pen(c, 0, 0, 1.0)
-    p.poly([(40, 28), (176, 28), (186, 92), (30, 92)], "#3f78c2", INK, 3)
-    p.rect((34, 20, 182, 30), "#2e5a94", INK, 2.5)
-    for x in (56, 104, 150):
-        p.rrect((x - 16, 40, x + 16, 66), 4, "#fff3d0", INK, 2.5)
-    p.circle(104, 50, 7, "#e2ad7e", INK, 2)
-    p.circle(104, 48, 1.3, INK)
-    p.line(arc_points(104, 52, 3.5, 2.5, 20, 160, 6), INK, 1.2)
-    p.text((110, 82), "MAIL", "condensed-bold", 11, "#ffe9a8")
-    for x in (56, 164):
-        p.circle(x, 100, 22, "#c8912e", INK, 3)
+    p.poly([(16, 28), (136, 28), (144, 92), (8, 92)], "#3f78c2", INK, 3)
+    p.rect((10, 20, 142, 30), "#2e5a94", INK, 2.5)
+    for x in (34, 76, 118):
+        p.rrect((x - 15, 40, x + 15, 64), 4, "#fff3d0", INK, 2.5)
+    p.circle(76, 50, 7, "#e2ad7e", INK, 2)
+    p.circle(76, 48, 1.3, INK)
+    p.line(arc_points(76, 52, 3.5, 2.5, 20, 160, 6), INK, 1.2)
+    # A letter for the mail, not lettering: the coach also travels mirrored.
+    p.rect((66, 73, 86, 87), "#ffe9a8", INK, 1.5)
+    p.line([(66, 73), (76, 81), (86, 73)], INK, 1.5)
+    for x in (34, 118):
+        p.circle(x, 100, 21, "#c8912e", INK, 3)
         p.circle(x, 100, 6, "#5a3a1a", INK, 2)
         for a in range(0, 180, 30):
             r = math.radians(a)
-            p.line([(x - 18 * math.cos(r), 100 - 18 * math.sin(r)), (x + 18 * math.cos(r), 100 + 18 * math.sin(r))],
+            p.line([(x - 17 * math.cos(r), 100 - 17 * math.sin(r)), (x + 17 * math.cos(r), 100 + 17 * math.sin(r))],
                    "#5a3a1a", 2.5)
-    p.line([(184, 84), (196, 84)], "#5a3a1a", 4)
-    _horse(Pen(c, 186, 52, 0.29), "#d8c0a0")
+    _horse(Pen(c, 126, 7.5, 0.49), "#8a5430", lw=1.9)
+    # The near shaft, from the coach's front along the horse's flank to its shoulder.
+    p.line([(142, 84), (214, 80)], INK, 5)
+    p.line([(142, 84), (214, 80)], "#c8912e", 2.5)
     return _finish(c, FRIEND_BORDER)
 
 
 def cat():
     c = Canvas(64, 64)
-    p = Pen(c, 0, 0, 1.0)
+    p = _inset(c, 0.86, 32, 34)
     p.poly([(14, 58), (18, 30), (46, 30), (52, 58)], "#f0a040", INK, 2.5)
     p.poly([(50, 52), (62, 40), (60, 30)], "#f0a040", INK, 2)
     p.circle(32, 24, 14, "#f0a040", INK, 2.5)
@@ -167,7 +185,7 @@ def tumbleweed():
 
 def bonus_crate():
     c = Canvas(64, 64)
-    p = Pen(c, 0, 0, 1.0)
+    p = Pen(c, 0, -3, 1.0)
     p.rect((8, 14, 56, 58), "#a06a32", INK, 3)
     for y in (28, 44):
         p.line([(8, y), (56, y)], "#6e4420", 2)
@@ -178,7 +196,7 @@ def bonus_crate():
 
 def bonus_balloon():
     c = Canvas(64, 128)
-    p = Pen(c, 0, 0, 1.0)
+    p = _inset(c, 0.92)
     p.poly(arc_points(32, 34, 26, 30, 180, 360, 18) + bezier((58, 34), (58, 56), (40, 66), (36, 74), 8)
            + [(28, 74)] + bezier((28, 74), (24, 66), (6, 56), (6, 34), 8), "#e8463a", INK, 3)
     for x in (20, 32, 44):
@@ -195,26 +213,28 @@ def bonus_balloon():
 
 def zombie():
     c = Canvas(128, 256)
-    p = Pen(c, 62, 20, 0.92)
-    skin = "#8fbf6a"
-    person(p, skin=skin, shirt="#6a5a8a", pants="#3c3a4c", mood="angry", hat_kind=None, pose="down",
+    p = Pen(c, 56, 20, 0.92)
+    skin, sleeve = "#8fbf6a", "#6a5a8a"
+    person(p, skin=skin, shirt=sleeve, pants="#3c3a4c", mood="angry", hat_kind=None, pose="none",
            boots="#2a2a2a", hair="#2f3a24")
-    # Arms stretched forward over the body, torn sleeves, stitches.
-    for s in (-1, 1):
-        p.line([(s * 22, 88), (s * 14 + 24, 80), (s * 10 + 48, 78)], INK, 18)
-        p.line([(s * 22, 88), (s * 14 + 24, 80), (s * 10 + 48, 78)], "#6a5a8a", 12)
-        p.circle(s * 10 + 52, 78, 7, skin, INK, 2.5)
-    p.line([(-8, 100), (6, 118)], INK, 2)
-    for i in range(4):
-        p.line([(-6 + i * 4, 106 + i * 3), (-2 + i * 4, 104 + i * 3)], INK, 1.5)
+    # Torn hem, stitches, a blind eye.
     p.poly([(-22, 136), (-10, 128), (0, 138), (10, 128), (22, 136)], "#3c3a4c")
+    p.line([(-12, 106), (2, 124)], INK, 2)
+    for i in range(4):
+        p.line([(-10 + i * 4, 112 + i * 4), (-6 + i * 4, 109 + i * 4)], INK, 1.5)
     p.circle(8, 40, 5, "#e8e8a0", INK, 1.5)
+    # Both arms reach out to one side: the far one across the chest, the near one from its shoulder, one hand
+    # above the other.
+    for arm, hand in (([(-22, 90), (8, 100), (44, 100)], (48, 100)), ([(22, 88), (36, 82), (52, 76)], (56, 76))):
+        p.line(arm, INK, 18)
+        p.line(arm, sleeve, 12)
+        p.circle(*hand, 7, skin, INK, 2.5)
     return _finish(c, ENEMY_BORDER)
 
 
 def skeleton():
     c = Canvas(128, 256)
-    p = Pen(c, 64, 20, 0.92)
+    p = Pen(c, 60, 22, 0.88)
     bone, ink = "#f2efe2", INK
     for s in (-1, 1):
         p.line([(s * 10, 136), (s * 12, 176), (s * 12, 214)], ink, 12)
@@ -251,7 +271,7 @@ def skeleton():
 
 def vampire():
     c = Canvas(64, 128)
-    p = Pen(c, 32, 4, 0.5)
+    p = Pen(c, 32, 6, 0.46)
     p.poly([(-30, 76), (30, 76), (56, 226), (0, 210), (-56, 226)], "#1c1420", INK, 3)
     p.poly([(-26, 76), (26, 76), (44, 214), (0, 200), (-44, 214)], "#b01c2a", INK, 2)
     person(p, skin="#dfe0ea", shirt="#16121a", pants="#16121a", mood="grin", hat_kind=None, pose="down",
@@ -265,7 +285,7 @@ def vampire():
 
 def bat():
     c = Canvas(64, 32)
-    p = Pen(c, 0, 0, 1.0)
+    p = _inset(c, 0.86, 32, 14)
     wing = "#2c2238"
     p.poly([(32, 10), (20, 6), (8, 4), (2, 12), (8, 14), (12, 20), (18, 16), (22, 22), (30, 18)], wing, INK, 2)
     p.poly([(32, 10), (44, 6), (56, 4), (62, 12), (56, 14), (52, 20), (46, 16), (42, 22), (34, 18)], wing, INK, 2)
@@ -287,10 +307,9 @@ def ghost():
     body += [(24, 50)]
     p.poly([(24, 50), (104, 50)] + body[::-1], "#e9f1ff", INK, 3)
     p.poly(body, "#e9f1ff", INK, 3)
-    p.line([(26, 70), (6, 56)], INK, 10)
-    p.line([(26, 70), (6, 56)], "#e9f1ff", 5)
-    p.line([(102, 70), (122, 54)], INK, 10)
-    p.line([(102, 70), (122, 54)], "#e9f1ff", 5)
+    for arm in ([(26, 70), (12, 56)], [(102, 70), (116, 55)]):
+        p.line(arm, INK, 10)
+        p.line(arm, "#e9f1ff", 5)
     for s in (-1, 1):
         p.ellipse((64 + s * 16 - 8, 34, 64 + s * 16 + 8, 56), "#1b1430")
         p.line([(64 + s * 28, 28), (64 + s * 8, 36)], INK, 3)
@@ -325,18 +344,18 @@ def priest():
 def pumpkin():
     c = Canvas(64, 64)
     p = Pen(c, 0, 0, 1.0)
-    for dx, w in ((-14, 18), (14, 18), (0, 20)):
-        p.ellipse((32 + dx - w, 18, 32 + dx + w, 58), "#f08a24", INK, 2.5)
-    p.rect((29, 8, 35, 20), "#4a7a2a", INK, 2)
+    for dx, w in ((-11, 15), (11, 15), (0, 17)):
+        p.ellipse((32 + dx - w, 20, 32 + dx + w, 58), "#f08a24", INK, 2.5)
+    p.rect((29, 9, 35, 22), "#4a7a2a", INK, 2)
     for s in (-1, 1):
-        p.poly([(32 + s * 6, 34), (32 + s * 16, 34), (32 + s * 11, 26)], "#ffe45a", INK, 1.5)
-    p.poly([(18, 44), (46, 44), (40, 50), (36, 46), (32, 50), (28, 46), (24, 50)], "#ffe45a", INK, 1.5)
+        p.poly([(32 + s * 5, 35), (32 + s * 14, 35), (32 + s * 9.5, 27)], "#ffe45a", INK, 1.5)
+    p.poly([(19, 44), (45, 44), (39, 50), (35, 46), (32, 50), (29, 46), (25, 50)], "#ffe45a", INK, 1.5)
     return _finish(c, GAG_BORDER, 2)
 
 
 def owl():
     c = Canvas(64, 64)
-    p = Pen(c, 0, 0, 1.0)
+    p = _inset(c, 0.92, 32, 30)
     p.ellipse((14, 14, 50, 60), "#8a6a4a", INK, 2.5)
     p.poly([(16, 18), (20, 4), (28, 14)], "#8a6a4a", INK, 2)
     p.poly([(48, 18), (44, 4), (36, 14)], "#8a6a4a", INK, 2)
@@ -349,13 +368,14 @@ def owl():
 
 
 def spider():
+    """A spider on its thread; the thread alone runs on to the picture's top edge."""
     c = Canvas(32, 64)
     p = Pen(c, 0, 0, 1.0)
     p.line([(16, 0), (16, 36)], "#dddddd", 1)
     for s in (-1, 1):
         for i in range(4):
-            y = 40 + i * 4
-            p.line([(16, y), (16 + s * 9, y - 6 + i * 2), (16 + s * 13, y + 4 + i * 3)], INK, 1.8, False)
+            y = 38 + i * 4
+            p.line([(16, y), (16 + s * 8, y - 6 + i * 2), (16 + s * 12, y + 2 + i * 2)], INK, 1.8, False)
     p.circle(16, 44, 7, "#2a1a2a", INK, 1.5)
     p.circle(16, 36, 4.5, "#2a1a2a", INK, 1.5)
     p.circle(14.5, 35, 1, "#ff4040")
@@ -365,7 +385,7 @@ def spider():
 
 def bonus_chest():
     c = Canvas(64, 64)
-    p = Pen(c, 0, 0, 1.0)
+    p = Pen(c, 0, -3, 1.0)
     p.rect((8, 30, 56, 58), "#5a4a6a", INK, 3)
     p.poly(arc_points(32, 30, 24, 16, 180, 360, 12), "#6c5a80", INK, 3)
     p.rect((8, 28, 56, 34), "#c8a040", INK, 2)
@@ -375,7 +395,7 @@ def bonus_chest():
 
 def wisp():
     c = Canvas(64, 64)
-    p = Pen(c, 0, 0, 1.0)
+    p = _inset(c, 0.86, 32, 31)
     p.poly(bezier((32, 4), (52, 20), (56, 40), (32, 58), 10) + bezier((32, 58), (8, 40), (12, 20), (32, 4), 10),
            "#7cf0e0", INK, 2.5)
     p.circle(32, 38, 12, "#d8fff8")
@@ -404,9 +424,9 @@ def blob():
 
 def alien():
     c = Canvas(128, 256)
-    p = Pen(c, 62, 20, 0.9)
+    p = Pen(c, 56, 20, 0.9)
     person(p, skin="#a8b4a8", shirt="#3a3a46", pants="#2a2a34", mood="calm", hat_kind=None, pose="gun",
-           weapon="raygun", boots="#1a1a22", belt="#c23b2f")
+           weapon="raygun", boots="#1a1a22", belt="#c23b2f", gun_angle=-58)
     # A big head with black eyes over the rig's head.
     p.poly(bezier((0, 70), (-34, 60), (-40, 20), (0, 6), 10) + bezier((0, 6), (40, 20), (34, 60), (0, 70), 10),
            "#a8b4a8", INK, 3)
@@ -420,7 +440,7 @@ def alien():
 
 def droid():
     c = Canvas(64, 128)
-    p = Pen(c, 32, 4, 0.5)
+    p = Pen(c, 28, 12, 0.45)
     metal, dark = "#8a8f99", "#3a3e46"
     for s in (-1, 1):
         p.rect((s * 4, 136, s * 20, 214), dark, INK, 3)
@@ -430,7 +450,7 @@ def droid():
     p.circle(0, 105, 8, "#ff3030", INK, 2)
     p.line([(30, 86), (46, 110), (56, 92)], INK, 16)
     p.line([(30, 86), (46, 110), (56, 92)], dark, 10)
-    raygun(p, 56, 94, -25, 1.1, body="#3a3e46", glow="#ff4a30")
+    raygun(p, 56, 94, -60, 1.1, body="#3a3e46", glow="#ff4a30")
     p.line([(-30, 86), (-42, 116), (-36, 136)], INK, 16)
     p.line([(-30, 86), (-42, 116), (-36, 136)], dark, 10)
     p.rrect((-24, 20, 24, 66), 10, metal, INK, 3)
@@ -489,7 +509,7 @@ def scientist():
 
 def repairbot():
     c = Canvas(64, 64)
-    p = Pen(c, 0, 0, 1.0)
+    p = _inset(c, 0.86, 32, 33)
     p.circle(32, 36, 22, "#4a9ae8", INK, 2.5)
     p.ellipse((16, 22, 48, 40), "#dff2ff", INK, 2)
     for s in (-1, 1):
@@ -503,7 +523,7 @@ def repairbot():
 
 def duck():
     c = Canvas(32, 32)
-    p = Pen(c, 0, 0, 1.0)
+    p = _inset(c, 0.86, 16, 17)
     p.ellipse((4, 14, 28, 30), "#ffd42a", INK, 1.5)
     p.circle(12, 12, 7, "#ffd42a", INK, 1.5)
     p.poly([(4, 12), (0, 15), (6, 16)], "#ff8a2a", INK, 1)
@@ -514,17 +534,17 @@ def duck():
 def mug():
     c = Canvas(32, 32)
     p = Pen(c, 0, 0, 1.0)
-    p.rrect((6, 8, 22, 28), 2, "#e8e8f0", INK, 1.5)
-    p.ellipse((20, 12, 30, 22), None, INK, 2)
-    p.rect((8, 10, 20, 13), "#5a3a1a")
-    for x in (10, 15):
-        p.line(bezier((x, 6), (x - 2, 4), (x + 2, 2), (x, 0), 5), "#ffffff", 1, False)
+    p.rrect((5, 12, 20, 28), 2, "#e8e8f0", INK, 1.5)
+    p.ellipse((17, 15, 27, 25), None, INK, 2)
+    p.rect((7, 14, 18, 17), "#5a3a1a")
+    for x in (9, 15):
+        p.line(bezier((x, 10), (x - 2, 8), (x + 2, 6), (x, 3), 5), "#ffffff", 1, False)
     return _finish(c, GAG_BORDER, 1)
 
 
 def bonus_capsule():
     c = Canvas(64, 64)
-    p = Pen(c, 0, 0, 1.0)
+    p = _inset(c, 0.9)
     p.rrect((6, 16, 58, 54), 10, "#d8dde6", INK, 3)
     p.rect((6, 30, 58, 40), "#2ac0a0", INK, 2)
     star(p, 32, 35, 13)
@@ -533,10 +553,11 @@ def bonus_capsule():
 
 def bonus_drone():
     c = Canvas(64, 64)
-    p = Pen(c, 0, 0, 1.0)
+    p = _inset(c, 0.88, 32, 30)
     for s in (-1, 1):
-        p.line([(32, 26), (32 + s * 24, 14)], INK, 3)
-        p.ellipse((32 + s * 24 - 10, 10, 32 + s * 24 + 10, 16), "#c0c8d8", INK, 1.5)
+        p.line([(32, 26), (32 + s * 18, 14)], INK, 3)
+        p.line([(32 + s * 18, 14), (32 + s * 18, 10)], INK, 2)
+        p.ellipse((32 + s * 18 - 8, 7, 32 + s * 18 + 8, 12), "#c0c8d8", INK, 1.5)
     p.circle(32, 30, 12, "#6a7282", INK, 2.5)
     p.circle(32, 30, 5, "#7aff7a")
     p.line([(32, 42), (32, 46)], INK, 2)
@@ -549,7 +570,7 @@ def bonus_drone():
 
 def _medallion(w=64, h=64):
     c = Canvas(w, h)
-    p = Pen(c, 0, 0, 1.0)
+    p = _inset(c, 0.88)
     p.circle(w / 2, h / 2, min(w, h) / 2 - 3, "#fff1b0", "#c89a1a", 3)
     return c, p
 
@@ -558,8 +579,8 @@ def flying_weapon(name):
     def draw():
         c = Canvas(128, 64)
         p = Pen(c, 0, 0, 1.0)
-        p.rrect((3, 6, 125, 58), 24, "#fff1b0", "#c89a1a", 3)
-        weapons.draw(name, Pen(c, 12, 10, 104 / 256), flying=True)
+        p.rrect((6, 8, 122, 56), 22, "#fff1b0", "#c89a1a", 3)
+        weapons.draw(name, Pen(c, 16, 9, 96 / 256), flying=True)
         return _finish(c, BONUS_BORDER, 2)
     return draw
 

@@ -1,7 +1,7 @@
 """The western town: a sunny main street of false-front buildings under red mesas."""
 import math
 
-from .canvas import Canvas, Pen, arc_points, bezier, gradient, over, shade
+from .canvas import Canvas, Pen, arc_points, bezier, gradient, over, shade, text_size_to_fit
 from .figures import INK
 from .spots import FAR, FRONT, INTERIOR, MIDDLE, NEAREST, PORCH, WALL, Rect
 
@@ -23,10 +23,7 @@ def background(w, dusk=False):
         pen.circle(w * 0.72, 150, 46, "#fff2b8")
         pen.circle(w * 0.72, 150, 36, "#fffbe0")
     for i, cx in enumerate(range(120, w, 520)):
-        cy = 70 + (i * 37) % 60
-        for dx, r in ((-40, 22), (-10, 30), (26, 24), (50, 16)):
-            pen.circle(cx + dx, cy, r, "#ffd8c8" if dusk else "#ffffff")
-        pen.rect((cx - 60, cy, cx + 66, cy + 16), "#ffd8c8" if dusk else "#ffffff")
+        cloud(c, cx, 70 + (i * 37) % 60, "#ffd8c8" if dusk else "#ffffff")
     # Two rows of mesas, the far row paler.
     rows = (("#9a5a7a", 430, 110), ("#7a3a4a", 440, 70)) if dusk else (("#d98f6a", 430, 90), ("#c4613e", 440, 60))
     for row, (colour, base, hmin) in enumerate(rows):
@@ -45,6 +42,18 @@ def background(w, dusk=False):
     for i in range(0, w, 90):
         pen.ellipse((i + 20, 470 + (i * 7) % 60, i + 44, 476 + (i * 7) % 60), "#d8b07a")
     return over(sky, c)
+
+
+def cloud(canvas, cx, cy, colour):
+    """A cartoon cloud: round puffs on top, cut flat along a line where the puffs still overlap."""
+    x0, y0 = int(cx) - 64, int(cy) - 32
+    puffs = Canvas(136, 48, canvas.ss)
+    pen = Pen(puffs, -x0, -y0, 1.0)
+    for dx, r in ((-40, 22), (-10, 30), (26, 24), (50, 16)):
+        pen.circle(cx + dx, cy, r, colour)
+    s = canvas.ss
+    puffs.draw.rectangle((0, (cy + 14 - y0) * s, puffs.w * s, puffs.h * s), fill=(0, 0, 0, 0))
+    canvas.paste(puffs, x0, y0)
 
 
 def planks(pen, x0, y0, x1, y1, colour, step=14):
@@ -89,12 +98,13 @@ def building(pen, x0, x1, top, base, wall, trim, sign=None, sign_colour="#7a2a1a
     else:
         outline = [(x0, base), (x0, top), (x1, top), (x1, base)]
     pen.at(WALL).poly(outline, wall, INK, 3)
-    planks(pen, x0, top + 20, x1, base, wall)
+    # Planks only where the front is full width (below its steps).
+    planks(pen, x0, top + 40 if step else top + 20, x1, base, wall)
     pen.at(WALL).line([(x0 + 8, top + 46), (x1 - 8, top + 46)], trim, 5)
     if sign:
         sy = top + 26 if step else top + 22
         pen.at(WALL).rrect((x0 + w * 0.18, sy - 18, x1 - w * 0.18, sy + 18), 4, "#f6e7c0", INK, 3)
-        size = min(24, (w * 0.64 - 16) / (0.62 * len(sign)))
+        size = min(24, text_size_to_fit(sign, "serif-cond-bold", w * 0.64 - 16))
         pen.at(None).text(((x0 + x1) / 2, sy + 1), sign, "serif-cond-bold", size, sign_colour)
 
 
@@ -241,7 +251,8 @@ def edge_y(outline, x):
 
 def mine(pen, cx, bottom, wd=150, ht=130):
     r = Rect(cx - wd / 2, bottom - ht, cx + wd / 2, bottom)
-    pen.at(INTERIOR).poly(arc_points(cx, bottom - ht + wd / 2, wd / 2, wd / 2, 180, 360, 16) + [(r.x1, bottom), (r.x0, bottom)],
+    # The dark tunnel's flat arch starts under the header (which spans y0 + 4 to y0 + 22) and so never shows above it.
+    pen.at(INTERIOR).poly(arc_points(cx, r.y0 + 58, wd / 2, 46, 180, 360, 16) + [(r.x1, bottom), (r.x0, bottom)],
                           "#1e1410", INK, 3)
     p = pen.at(WALL)
     p.rect((r.x0 - 14, r.y0 + 10, r.x0 + 2, bottom), "#8a5a32", INK, 3)
