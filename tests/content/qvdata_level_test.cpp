@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <filesystem>
 #include <string>
 
 #include "support/RunTool.h"
@@ -81,4 +82,29 @@ TEST(QvdataData, NamesWhatIsMissingFromADataFolder)
           "problem: level town: no group for the mode Duel", "problem: level town: no bonus carrier",
           "problem: no level of the scenario Horror"})
         EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
+}
+
+// Every demo level, read by the game's renderer through qvdata: listed with its counts, and drawn.
+TEST(QvdataLevel, DemoLevelsAreListedAndDrawn)
+{
+    const std::string archive = std::string(QV_BINARY_DIR) + "/content/Quelvar.cfs";
+    ToolResult list = RunTool(std::string(QVDATA_PATH) + " level list " + Quote(archive) + " 2>&1");
+    ASSERT_EQ(list.exitCode, 0) << list.out;
+    for (const char* level : {"western1", "western2", "horror1", "horror2", "scifi1", "scifi2"})
+        EXPECT_NE(list.out.find(level), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find("western2         Western         2400 x 600"), std::string::npos) << list.out;
+
+    TempDir dir;
+    for (const char* out : {"w.png", "w.bmp"}) {
+        ToolResult show = RunTool(std::string(QVDATA_PATH) + " level show western1 " + out + " --x 1200 --archive " +
+                                  Quote(archive) + " 2>&1");
+        EXPECT_EQ(show.exitCode, 0) << show.out;
+        EXPECT_GT(std::filesystem::file_size(out), 10000u) << out;
+    }
+    ToolResult unknown = RunTool(std::string(QVDATA_PATH) + " level show nosuch x.png --archive " + Quote(archive) +
+                                 " 2>&1");
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_NE(unknown.out.find("holds no level \"nosuch\""), std::string::npos) << unknown.out;
+    ToolResult badName = RunTool(std::string(QVDATA_PATH) + " level show western1 x.gif 2>&1");
+    EXPECT_EQ(badName.exitCode, 2);
 }
