@@ -20,18 +20,6 @@ constexpr float PROJECTION_FAR = 16641.0f;
 
 } // namespace
 
-DXGameRenderer::DXGameRenderer() = default;
-
-DXGameRenderer::~DXGameRenderer()
-{
-    DXGameRenderer::Release();
-}
-
-void DXGameRenderer::Release()
-{
-    ResetLevel();
-    DXRenderer::Release();
-}
 
 void DXGameRenderer::PlaceCamera(float x)
 {
@@ -64,10 +52,6 @@ DWORD DXGameRenderer::GameTime(bool timeline) const
     return t;
 }
 
-void DXGameRenderer::Draw()
-{
-    DrawScene();
-}
 
 void DXGameRenderer::DrawScene()
 {

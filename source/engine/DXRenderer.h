@@ -67,6 +67,7 @@ class DXRenderer {
     float Zoom() const { return mZoom; }
     const D3DXVECTOR3& Eye() const { return mEye; }
     const D3DXVECTOR3& LookAt() const { return mLookAt; }
+    const D3DXVECTOR3& Up() const { return mUp; }
     IDirect3DVertexBuffer8* VertexBuffer() const { return mVertexBuffer; }
     UINT VertexCapacity() const { return mVertexCapacity; }
 

@@ -7,6 +7,8 @@
 #include "startup/MsgException.h"
 #include "text/TextTable.h"
 #include "targets/BillboardSprite.h"
+#include "targets/BillboardWave.h"
+#include "targets/ImpactEffect.h"
 #include "targets/LevelReader.h"
 #include "targets/MovingBillbSprite.h"
 #include "targets/TargetKinds.h"
@@ -47,6 +49,11 @@ void DXGameRenderer::LoadLevel(const std::string& path)
 void DXGameRenderer::ResetLevel()
 {
     mTargets.clear();
+    mBonusObjects.clear();
+    mImpacts.clear();
+    mScenes.clear();
+    mBonusCarriers.clear();
+    mAppearances.clear();
     mDuelTargets.clear();
     mGroups.clear();
     mBillboards.clear();
@@ -119,11 +126,6 @@ void DXGameRenderer::LoadDepthPicture(const char* name)
     if (!name) return;
     mDepthPicture.Load(mDevice, Folders::DepthImage + name);
     CheckLevelSizes();
-}
-
-void DXGameRenderer::SetLevelScenario(uint32_t scenario)
-{
-    mScenario = scenario;
 }
 
 BillboardSprite* DXGameRenderer::CreateTemplate(const char* pictureName, int32_t score, uint32_t type)

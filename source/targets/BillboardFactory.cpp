@@ -1,5 +1,6 @@
 #include "targets/BillboardFactory.h"
 
+#include "targets/BonusObject.h"
 #include "targets/MovingBillbSprite.h"
 #include "targets/TargetKinds.h"
 
@@ -7,5 +8,6 @@ BillboardSprite* MakeBillboardOfType(uint32_t type)
 {
     if (IsPathType(type)) return new MovingBillbSprite;
     if (type == Gag) return new StayingBillboardSprite;
+    if (type == BonusFlying) return new BonusObject;
     return new BillboardSprite;
 }
