@@ -188,7 +188,7 @@ void DXGameRenderer::CheckLevelEnd()
     for (const auto& billboard : mBillboards) gTargetSounds.Stop(*billboard);
     gTargetSounds.SetMuted(true);
     if (!mLevelPassed) mLevelPassed = mCampaignLevel && mGauge.GoalReached();
-    Event("end\t" + std::to_string(Unscramble(mScore)) + "\t" + (mLevelPassed ? "1" : "0"));
+    Event("timeover\t" + std::to_string(Unscramble(mScore)) + "\t" + (mLevelPassed ? "1" : "0"));
 }
 
 // ---- the shot

@@ -117,10 +117,12 @@ void DXGameRenderer::InitGame(uint32_t scenario, uint32_t difficulty, const char
         mClockTicks[digit] = LoadSample(Folders::ClockSound + std::to_string(digit) + ".wav", SAMPLE_MODE_PLAIN);
     mGauge.Start(false, 100, GAUGE_TIME);
     mQuit = false;
+    mLevelPassed = false;
+    ResetGameState();
     mWeapons.SetScenario(scenario);
     mDifficulty = std::min(difficulty, 3u);
     mFont.Init(mDevice, FONT_WIDTH, FONT_HEIGHT, FONT_DEPTH);
-    mFont.LoadTable(Folders::Font + "font.tbl");
+    mFont.LoadTable("font.tbl");
     FSOUND_SetReserved(0, 1);
     gTargetSounds.Load();
     mGameReady = true;

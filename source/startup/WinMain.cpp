@@ -2,8 +2,12 @@
 // and the game take over here once they are built.
 #include <cstdio>
 #include <new>
+#include <string>
 
 #include "archive/CFSReader.h"
+#include "engine/Autoplay.h"
+#include "engine/GameWinMain.h"
+#include "fsound.h"
 #include "startup/MsgException.h"
 #include "text/TextTable.h"
 #include "win32_kernel.h"
@@ -34,6 +38,8 @@ void LoadTextResource(HMODULE library)
 
 int main(int argc, char** argv)
 {
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i) commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
     HANDLE mutex = CreateMutexA(nullptr, TRUE, INSTANCE_MUTEX);
     const bool alreadyRunning = GetLastError() == ERROR_ALREADY_EXISTS;
     TextTable texts;
@@ -45,6 +51,22 @@ int main(int argc, char** argv)
         if (alreadyRunning) {
             std::printf("%s is already running.\n", Text(23));
             code = 1;
+        } else if (commandLine.find("/autoplay") != std::string::npos) {
+            gArchive.Open(ARCHIVE);
+            FSOUND_Init(44100, 16, 1);
+            FSOUND_SetSFXMasterVolume(128);
+            AutoplaySettings settings;
+            std::string error;
+            if (!ParseAutoplay(commandLine, settings, error)) {
+                std::fprintf(stderr, "quelvar: %s\n", error.c_str());
+                code = 2;
+            } else {
+                if (!gGame.RegisterGameClass(nullptr)) FatalError(12);
+                bool passed = false;
+                const int32_t score = RunAutoplay(settings, passed);
+                std::printf("%d %s\n", score, passed ? "passed" : "not passed");
+            }
+            FSOUND_Close();
         } else {
             gArchive.Open(ARCHIVE);
             std::printf("%s: resource library and %d texts loaded, archive open with %zu entries.\n"

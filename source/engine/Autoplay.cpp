@@ -1,0 +1,250 @@
+#include "engine/Autoplay.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "archive/CFSReader.h"
+#include "crt.h"
+#include "engine/GameWinMain.h"
+#include "platform_testing.h"
+#include "targets/BillboardSprite.h"
+#include "targets/LevelReader.h"
+#include "toolbox/DataFolders.h"
+#include "win32_user.h"
+
+namespace {
+
+constexpr DWORD FIXED_STEP_MS = 16;
+
+// The value after a switch ("/game 7" or "/game7"); empty when the switch is absent.
+bool SwitchValue(const std::string& line, const std::string& name, std::string& value)
+{
+    const size_t at = line.find(name);
+    if (at == std::string::npos) return false;
+    size_t from = at + name.size();
+    while (from < line.size() && line[from] == ' ') ++from;
+    size_t to = from;
+    while (to < line.size() && line[to] != ' ') ++to;
+    value = line.substr(from, to - from);
+    return true;
+}
+
+// The simulated player: every so often it looks at the targets on screen, chooses an enemy or a bonus target
+// that no friend stands in front of, and shoots at a point of its picture; now and then it misses on purpose,
+// it reloads an empty weapon, and after the end screen it clicks to leave.
+class SimulatedPlayer {
+public:
+    SimulatedPlayer(GameWinMain& game, uint32_t seed) : mGame(game), mRandom(seed) {}
+
+    void Act()
+    {
+        const DWORD now = mGame.FrameTime();
+        if (now < mNextAction) return;
+        mNextAction = now + 180 + static_cast<DWORD>(mRandom() % 260);
+        if (mGame.EndScreenDue()) {
+            if (mGame.EndDelayPassed()) Click(400, 300, platform::testing::Button::Left);
+            return;
+        }
+        if (mGame.LevelRunOut() || mGame.IsClockFrozen()) return;
+        const Weapon& weapon = mGame.Weapons().Current();
+        if (weapon.rounds <= 0 && mGame.Weapons().TriggerState() != WeaponManager::TRIGGER_RELOADING) {
+            Click(400, 300, platform::testing::Button::Right);
+            return;
+        }
+        int x = 0, y = 0;
+        if (!ChooseTarget(x, y)) {
+            if (weapon.rounds < weapon.capacity && mRandom() % 4 == 0) Click(400, 300, platform::testing::Button::Right);
+            return;
+        }
+        if (mRandom() % 8 == 0) x += static_cast<int>(mRandom() % 2 ? 40 + mRandom() % 40 : -40 - mRandom() % 40);
+        x = std::clamp(x, 0, static_cast<int>(SCREEN_WIDTH) - 1);
+        Click(x, y, platform::testing::Button::Left);
+        if (mGame.Weapons().CurrentSlot() == 3) Release(x, y);
+    }
+
+private:
+    bool ChooseTarget(int& x, int& y)
+    {
+        std::vector<std::pair<int, int>> points;
+        for (auto it = mGame.Targets().rbegin(); it != mGame.Targets().rend(); ++it) {
+            BillboardSprite* target = it->second;
+            const uint32_t type = target->Type();
+            if (!(IsEnemy(type) || IsBonusCarrier(type) || type == BonusFlying)) continue;
+            RECT r{};
+            if (!mGame.TargetScreenRect(*target, r)) continue;
+            for (int attempt = 0; attempt < 6; ++attempt) {
+                const int px = r.left + static_cast<int>(mRandom() % static_cast<uint32_t>(std::max<LONG>(1, r.right - r.left)));
+                const int py = r.top + static_cast<int>(mRandom() % static_cast<uint32_t>(std::max<LONG>(1, r.bottom - r.top)));
+                if (px < 0 || py < 0 || px >= static_cast<int>(SCREEN_WIDTH) || py >= static_cast<int>(SCREEN_HEIGHT))
+                    continue;
+                if (!mGame.PictureHit(*target, px, py) || FriendInFront(target, px, py)) continue;
+                points.emplace_back(px, py);
+                break;
+            }
+        }
+        if (points.empty()) return false;
+        std::tie(x, y) = points[mRandom() % points.size()];
+        return true;
+    }
+
+    bool FriendInFront(const BillboardSprite* chosen, int x, int y)
+    {
+        for (auto it = mGame.Targets().rbegin(); it != mGame.Targets().rend() && it->second != chosen; ++it)
+            if (it->second->IsShown() && !IsEnemy(it->second->Type()) && mGame.PictureHit(*it->second, x, y))
+                return true;
+        return false;
+    }
+
+    void Click(int x, int y, platform::testing::Button button)
+    {
+        const POINT at = platform::testing::ClientToScreenPoint(mGame.Window(), x, y);
+        platform::testing::MouseMove(at.x, at.y);
+        platform::testing::MouseDown(at.x, at.y, button);
+        if (button != platform::testing::Button::Left || mGame.Weapons().CurrentSlot() != 3)
+            platform::testing::MouseUp(at.x, at.y, button);
+    }
+
+    void Release(int x, int y)
+    {
+        mReleasePending = true;
+        mReleaseX = x;
+        mReleaseY = y;
+    }
+
+public:
+    // The automatic weapon's trigger is let go a little later.
+    void LetGo()
+    {
+        if (!mReleasePending || mGame.FrameTime() < mNextAction - 60) return;
+        const POINT at = platform::testing::ClientToScreenPoint(mGame.Window(), mReleaseX, mReleaseY);
+        platform::testing::MouseUp(at.x, at.y, platform::testing::Button::Left);
+        mReleasePending = false;
+    }
+
+private:
+    GameWinMain& mGame;
+    std::mt19937 mRandom;
+    DWORD mNextAction = 0;
+    bool mReleasePending = false;
+    int mReleaseX = 0, mReleaseY = 0;
+};
+
+} // namespace
+
+bool ParseAutoplay(const std::string& line, AutoplaySettings& s, std::string& error)
+{
+    std::string value;
+    if (SwitchValue(line, "/level", value)) s.level = value;
+    if (SwitchValue(line, "/game", value)) {
+        char* end = nullptr;
+        const unsigned long n = std::strtoul(value.c_str(), &end, 10);
+        if (value.empty() || *end || n > 99999) {
+            error = "/game needs a number from 0 to 99999";
+            return false;
+        }
+        s.gameNumber = static_cast<uint32_t>(n);
+    }
+    if (SwitchValue(line, "/difficulty", value)) {
+        if (value.size() != 1 || value[0] < '0' || value[0] > '3') {
+            error = "/difficulty needs a number from 0 to 3";
+            return false;
+        }
+        s.difficulty = value[0] - '0';
+    }
+    if (SwitchValue(line, "/events", value)) {
+        if (value.empty()) {
+            error = "/events needs a file name";
+            return false;
+        }
+        s.eventsFile = value;
+    }
+    if (SwitchValue(line, "/screenshots", value))
+        s.screenshotEvery = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
+    if (SwitchValue(line, "/frames", value)) s.maxFrames = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
+    s.fixedStep = line.find("/fixedstep") != std::string::npos;
+    s.windowed = line.find("/window") != std::string::npos;
+    return true;
+}
+
+std::string FirstCampaignLevel()
+{
+    DWORD size = 0;
+    const BYTE* data = gArchive.LoadFile(Folders::DataRoot + "campaign.dat", &size);
+    std::string text(reinterpret_cast<const char*>(data ? data : reinterpret_cast<const BYTE*>("")), size);
+    gArchive.ReleaseFile(data);
+    std::istringstream lines(text);
+    std::string line;
+    std::getline(lines, line); // the version
+    std::vector<std::string> names;
+    gArchive.ListFiles(Folders::Level, ".lvl", names, false);
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        for (const std::string& file : names) {
+            LevelReader reader;
+            reader.Open((Folders::Level + file).c_str());
+            if (!reader.SelectSection("LevelSettings")) continue;
+            const auto& keys = reader.Sections().at("LevelSettings");
+            const auto scenario = keys.find("Scenario");
+            if (scenario != keys.end() && scenario->second == line) return file.substr(0, file.size() - 4);
+        }
+    }
+    return names.empty() ? std::string() : names.front().substr(0, names.front().size() - 4);
+}
+
+int32_t RunAutoplay(const AutoplaySettings& settings, bool& passed)
+{
+    crt::srand(settings.gameNumber);
+    std::ofstream events;
+    if (!settings.eventsFile.empty()) events.open(settings.eventsFile, std::ios::binary | std::ios::trunc);
+    const std::string name = settings.level.empty() ? FirstCampaignLevel() : settings.level;
+    if (settings.fixedStep) {
+        // The fixed step owns the clock: whole milliseconds from the start, and no waiting for the display's
+        // retrace (which would step the clock to the display's own beat).
+        platform::testing::UseManualClock(true);
+        platform::testing::AdvanceClockMicroseconds(1000 - platform::testing::ClockMicroseconds() % 1000);
+    }
+
+    LevelInfo level;
+    std::snprintf(level.name, sizeof level.name, "%s", name.c_str());
+    LauncherOptions options;
+    options.difficulty = settings.difficulty;
+    options.music = !settings.fixedStep;
+    options.verticalSync = !settings.fixedStep;
+    gGame.mWindowedMode = settings.windowed || settings.fixedStep;
+    if (events.is_open()) gGame.SetEventSink([&events](const std::string& line) { events << line << '\n'; });
+    if (events.is_open()) events << "0\tgame\t" << settings.gameNumber << '\t' << name << '\t' << settings.difficulty << '\n';
+
+    gGame.StartGame(settings.gameNumber, level, options, {}, {}, false);
+    SimulatedPlayer player(gGame, settings.gameNumber);
+    uint32_t frames = 0;
+    gGame.mIdle = [&] {
+        player.LetGo();
+        if (settings.fixedStep && !gGame.IsFrameDue()) platform::testing::AdvanceClock(FIXED_STEP_MS);
+        if (!gGame.IsFrameDue()) return;
+        player.Act();
+        ++frames;
+        if (settings.screenshotEvery != 0 && frames % settings.screenshotEvery == 0) {
+            std::vector<uint32_t> pixels;
+            UINT width = 0, height = 0;
+            char shot[32];
+            std::snprintf(shot, sizeof shot, "autoplay%06u.png", frames);
+            if (platform::testing::ReadFrontBuffer(gGame.Device(), pixels, width, height))
+                platform::testing::SavePixelsPng(shot, pixels, static_cast<int>(width), static_cast<int>(height));
+        }
+        if (settings.maxFrames != 0 && frames >= settings.maxFrames) gGame.SetQuit();
+    };
+    gGame.RunLoop();
+    gGame.mIdle = nullptr;
+    const int32_t score = gGame.Score();
+    passed = gGame.IsLevelPassed();
+    if (events.is_open()) events << "end\t" << score << '\t' << (passed ? 1 : 0) << '\n';
+    gGame.SetEventSink(nullptr);
+    gGame.DestroyGame();
+    if (settings.fixedStep) platform::testing::UseManualClock(false);
+    return score;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The self-playing mode: a level played through the game's own StartGame, RunLoop and DestroyGame by a simulated
+// player who acts only through the input a person causes (mouse moves, clicks, keys). For demos, benchmarks,
+// soak tests and bug reports:
+//
+//   quelvar /autoplay [/level NAME] [/game N] [/difficulty D] [/events FILE] [/fixedstep] [/window]
+//                     [/frames N] [/screenshots EVERY]
+//
+// /fixedstep runs the game clock in steps of 16 ms a frame instead of real time; /events writes the game as
+// tab-separated lines, the game time first, and last "end", the score and whether the level was passed.
+#include <cstdint>
+#include <string>
+
+struct AutoplaySettings {
+    std::string level;      // empty: the first level of the campaign
+    uint32_t gameNumber = 12345;
+    int32_t difficulty = 1;
+    std::string eventsFile; // empty: none
+    bool fixedStep = false;
+    bool windowed = false;
+    uint32_t maxFrames = 0; // 0: until the simulated player leaves
+    uint32_t screenshotEvery = 0; // frames between PNG screenshots (autoplayNNNNNN.png); 0: none
+};
+
+// The settings a command line gives; false (with a reason) for a malformed one.
+bool ParseAutoplay(const std::string& commandLine, AutoplaySettings& settings, std::string& error);
+
+// Plays the level; the texts, the archive and the game window's class must be ready. Returns the final score.
+int32_t RunAutoplay(const AutoplaySettings& settings, bool& passed);
+
+// The first level of the first campaign scenario that has one (campaign.dat order, then the archive's order).
+std::string FirstCampaignLevel();
