@@ -53,9 +53,20 @@ DWORD DXGameRenderer::GameTime(bool timeline) const
 }
 
 
+D3DCOLOR DXGameRenderer::Dimmed(D3DCOLOR colour) const
+{
+    if (mBrightness >= 1.0f) return colour;
+    const float b = std::max(0.0f, mBrightness);
+    auto channel = [&](int shift) { return static_cast<DWORD>(static_cast<float>((colour >> shift) & 0xFF) * b) << shift; };
+    return (colour & 0xFF000000u) | channel(16) | channel(8) | channel(0);
+}
+
 void DXGameRenderer::DrawScene()
 {
     IDirect3DDevice8* device = mDevice;
+    // The scene is dimmed through its own vertex colours, so that no blended layer covers the screen.
+    mBackground.SetMeshColour(Dimmed(0xFFFFFFFF));
+    mLevelPicture.SetMeshColour(Dimmed(0xFFFFFFFF));
     device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     device->SetRenderState(D3DRS_LIGHTING, FALSE);

@@ -105,6 +105,8 @@ class DXGameRenderer : public DXRenderer {
     // The game clock in ms (the timeline's clock when asked), capped by the level's end.
     DWORD GameTime(bool timeline) const;
     float SpeedFactor() const { return TIME_FACTOR[mDifficulty & 3]; }
+    // A colour of the scene at the scene's brightness (below 1 while a transition fades, and in challenges).
+    D3DCOLOR Dimmed(D3DCOLOR colour) const;
     // The level has run out: its time limit reached, or without one the end of its timeline.
     bool LevelRunOut() const;
     DWORD TimeFactorOf(DWORD ms) const { return static_cast<DWORD>(static_cast<float>(ms) * SpeedFactor()); }

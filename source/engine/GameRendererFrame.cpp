@@ -35,14 +35,6 @@ struct ColourVertex {
     D3DCOLOR colour;
 };
 
-void FillRect(IDirect3DDevice8* device, float x0, float y0, float x1, float y1, float z, D3DCOLOR c)
-{
-    const ColourVertex v[6] = {{x0, y0, z, c}, {x1, y1, z, c}, {x0, y1, z, c},
-                               {x0, y0, z, c}, {x1, y0, z, c}, {x1, y1, z, c}};
-    device->SetTexture(0, nullptr);
-    device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
-    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v, sizeof(ColourVertex));
-}
 
 } // namespace
 
@@ -75,16 +67,6 @@ void DXGameRenderer::Draw()
     // The shots' bursts, the bonus objects and the fade of a transition over the scene.
     ImpactEffect::SetPointStates(mDevice);
     ImpactEffect::DrawPoints(mDevice);
-    if (mBrightness < 1.0f) {
-        mDevice->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
-        mDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-        const DWORD alpha = static_cast<DWORD>((1.0f - std::clamp(mBrightness, 0.0f, 1.0f)) * 255.0f);
-        D3DXMATRIX identity;
-        D3DXMatrixIdentity(&identity);
-        mDevice->SetTransform(D3DTS_WORLD, &identity);
-        FillRect(mDevice, ViewOffsetX(), ViewOffsetY(), ViewOffsetX() + SCREEN_WIDTH, ViewOffsetY() + SCREEN_HEIGHT,
-                 0.0f, alpha << 24);
-    }
     if (mShakeX != 0 || mShakeY != 0) {
         // The strips the shaken scene uncovers are black.
         D3DRECT strips[2];

@@ -289,6 +289,7 @@ void BillboardSprite::ProjectVertices(const DXGameRenderer& renderer, const Move
     const D3DXVECTOR3 vanishing = VanishingPoint(renderer);
     const float originX = renderer.Eye().x, originY = renderer.Eye().y;
     const float depth = renderer.ScreenDepth(mWorld._43);
+    colour = renderer.Dimmed(colour);
     const BillboardSprite* source = mTemplate ? mTemplate : this;
     if (!mVertexBuffer || source->mTemplateVertices.size() < mVertexCount) return;
     BYTE* data = nullptr;

@@ -129,6 +129,17 @@ void SpriteBase::CreateMesh(IDirect3DDevice8* device, const D3DXVECTOR3& positio
     mVertexBuffer->Unlock();
 }
 
+void SpriteBase::SetMeshColour(D3DCOLOR colour)
+{
+    if (!mVertexBuffer || colour == mMeshColour || GetVertexFormat() != SPRITE_VERTEX_FVF) return;
+    BYTE* data = nullptr;
+    if (mVertexBuffer->Lock(0, 0, &data, 0) != D3D_OK) return;
+    auto* vertex = reinterpret_cast<SpriteVertex*>(data);
+    for (UINT i = 0; i < mVertexCount; ++i) vertex[i].colour = colour;
+    mVertexBuffer->Unlock();
+    mMeshColour = colour;
+}
+
 bool SpriteBase::Draw(DXRenderer& renderer)
 {
     IDirect3DDevice8* device = renderer.Device();

@@ -62,6 +62,8 @@ class SpriteBase {
     // A world-space mesh of the picture: six vertices a tile at z 0, normal (0, 0, 1), the colour; the world
     // matrix becomes scaling(scale) x translation(position).
     void CreateMesh(IDirect3DDevice8* device, const D3DXVECTOR3& position, float scale, D3DCOLOR colour);
+    // Gives every vertex of the mesh this colour (the scene's brightness during a transition).
+    void SetMeshColour(D3DCOLOR colour);
 
     // World matrix helpers. SetTransform keeps the translation at the top-left corner of what is drawn: a
     // mirrored axis has a negative scale and the scaled size added to its translation.
@@ -87,4 +89,5 @@ class SpriteBase {
     UINT mVertexCount = 0;
     D3DXMATRIX mWorld;
     std::shared_ptr<TiledTexture> mPicture;
+    D3DCOLOR mMeshColour = 0xFFFFFFFF;
 };

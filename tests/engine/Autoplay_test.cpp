@@ -1,0 +1,83 @@
+// Levels played by the program's self-playing mode on the fixed step, headless: a whole Normal level to "TIME
+// OVER" with its result, the same game twice giving the same events, and a level of every scenario playing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/RunTool.h"
+#include "support/TempDir.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class AutoplayTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* file : {"Quelvar.cfs", "Quelvar.dll"})
+            std::filesystem::create_symlink(std::string(QV_BINARY_DIR) + "/content/" + file, dir.Path() / file);
+    }
+    ToolResult Play(const std::string& switches)
+    {
+        return RunTool("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + std::string(QUELVAR_PATH) +
+                       " /autoplay /fixedstep " + switches + " 2>&1");
+    }
+    TempDir dir;
+};
+
+} // namespace
+
+TEST_F(AutoplayTest, NormalLevelRunsToTimeOverAndHandsBackItsResult)
+{
+    const ToolResult r = Play("/level western1 /game 4242 /difficulty 1 /events events.txt");
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    const std::string events = ReadAll("events.txt");
+    EXPECT_EQ(events.rfind("0\tgame\t4242\twestern1\t1\n", 0), 0u) << events.substr(0, 200);
+    EXPECT_NE(events.find("\tmessage\tTIME OVER\n"), std::string::npos);
+    EXPECT_NE(events.find("\ttimeover\t"), std::string::npos);
+    EXPECT_NE(events.find("\tshot\t"), std::string::npos);
+    EXPECT_NE(events.find("\ttarget\t"), std::string::npos);
+    // The last line is the end with the score the program prints.
+    const size_t last = events.rfind("end\t");
+    ASSERT_NE(last, std::string::npos);
+    const std::string score = events.substr(last + 4, events.find('\t', last + 4) - last - 4);
+    EXPECT_EQ(r.out.rfind(score + " ", 0) == 0 || r.out.find("\n" + score + " ") != std::string::npos, true) << r.out;
+    EXPECT_GT(std::stoi(score), 0);
+}
+
+TEST_F(AutoplayTest, SameGameGivesTheSameEvents)
+{
+    ASSERT_EQ(Play("/level horror1 /game 777 /frames 1800 /events a.txt").exitCode, 0);
+    ASSERT_EQ(Play("/level horror1 /game 777 /frames 1800 /events b.txt").exitCode, 0);
+    const std::string a = ReadAll("a.txt");
+    EXPECT_GT(a.size(), 1000u);
+    EXPECT_EQ(a, ReadAll("b.txt"));
+    ASSERT_EQ(Play("/level horror1 /game 778 /frames 1800 /events c.txt").exitCode, 0);
+    EXPECT_NE(a, ReadAll("c.txt"));
+}
+
+TEST_F(AutoplayTest, EveryScenarioPlays)
+{
+    for (const char* level : {"western2", "horror2", "scifi1", "scifi2"}) {
+        const ToolResult r = Play(std::string("/level ") + level + " /frames 1200 /events e.txt");
+        EXPECT_EQ(r.exitCode, 0) << level << ": " << r.out;
+        const std::string events = ReadAll("e.txt");
+        EXPECT_NE(events.find("\thit\t"), std::string::npos) << level;
+    }
+}
+
+TEST_F(AutoplayTest, BadSwitchesAreRefused)
+{
+    EXPECT_EQ(Play("/game 123456").exitCode, 2);
+    EXPECT_EQ(Play("/difficulty 9").exitCode, 2);
+}
