@@ -11,25 +11,16 @@
 namespace {
 
 class LevelReaderTest : public ::testing::Test {
-  protected:
-    void SetUp() override
-    {
-        LoadTestTexts({{25, "Unable to read %s."}, {28, "No value for \"%s\" in [%s]."}});
-    }
+protected:
+    void SetUp() override { LoadTestTexts({{25, "Unable to read %s."}, {28, "No value for \"%s\" in [%s]."}}); }
     void TearDown() override { TextTable::FreeTexts(); }
 
-    void Parse(const std::string& text)
-    {
-        reader.Parse(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    }
+    void Parse(const std::string& text) { reader.Parse(reinterpret_cast<const uint8_t*>(text.data()), text.size()); }
 
     LevelReader reader;
 };
 
-std::string Str(const char* s)
-{
-    return s ? s : "(null)";
-}
+std::string Str(const char* s) { return s ? s : "(null)"; }
 
 } // namespace
 
@@ -37,8 +28,8 @@ TEST_F(LevelReaderTest, LineEndsOfEveryKindGiveTheSameSections)
 {
     for (const char* eol : {"\r\n", "\n", "\r", "\n\r\n\n"}) {
         std::string e = eol;
-        Parse("junk before any header" + e + "[LevelSettings]" + e + "Version=7" + e + e + "Music=Town.ogg" +
-              e + "[Template0]" + e + "Score=100" + e);
+        Parse("junk before any header" + e + "[LevelSettings]" + e + "Version=7" + e + e + "Music=Town.ogg" + e +
+              "[Template0]" + e + "Score=100" + e);
         ASSERT_TRUE(reader.SelectSection("LevelSettings")) << "line end " << testing::PrintToString(e);
         EXPECT_EQ(reader.GetUInt("Version"), 7u);
         EXPECT_EQ(Str(reader.GetString("Music")), "Town.ogg");
@@ -52,16 +43,16 @@ TEST_F(LevelReaderTest, HeadersAndKeysAreTakenExactly)
 {
     Parse("[Billboard0]\r\n"
           "Name=left door\r\n"
-          "[Billboard0] \r\n" // a blank after the bracket: no header, and no "=", so ignored
-          "Layer=3\r\n"       // still in Billboard0
-          "Score = 5\r\n"     // the key is "Score " and the value " 5"
-          "=orphan\r\n"       // begins with "=": ignored
-          "Formula=a=b\r\n"   // the value keeps its further "="
+          "[Billboard0] \r\n"    // a blank after the bracket: no header, and no "=", so ignored
+          "Layer=3\r\n"          // still in Billboard0
+          "Score = 5\r\n"        // the key is "Score " and the value " 5"
+          "=orphan\r\n"          // begins with "=": ignored
+          "Formula=a=b\r\n"      // the value keeps its further "="
           "Empty=\r\n"
-          "Layer=9\r\n" // the first value stays
+          "Layer=9\r\n"          // the first value stays
           "[ Spaced ]\r\n"
           "Key=1\r\n"
-          "[Billboard0]\r\n" // selects the first section again; its keys merge
+          "[Billboard0]\r\n"     // selects the first section again; its keys merge
           "Scale=1.000000\r\n");
     ASSERT_TRUE(reader.SelectSection("Billboard%u", 0u));
     EXPECT_EQ(reader.GetUInt("Layer"), 3u);
@@ -92,16 +83,14 @@ TEST_F(LevelReaderTest, NumbersFollowTheScanningConversions)
     EXPECT_EQ(reader.GetInt("Leading0"), 8);    // "%i" reads a leading 0 as octal
     EXPECT_EQ(reader.GetInt("Hex"), 31);
     EXPECT_EQ(reader.GetUInt("Blanks"), 42u);
-    EXPECT_EQ(reader.GetInt("Letters"), 0); // no number: 0, no error
+    EXPECT_EQ(reader.GetInt("Letters"), 0);     // no number: 0, no error
     EXPECT_EQ(reader.GetFloat("Letters"), 0.0f);
     EXPECT_EQ(reader.GetInt("Negative"), -3);
     EXPECT_EQ(reader.GetUInt("Negative"), 4294967293u);
     EXPECT_FLOAT_EQ(reader.GetFloat("Float"), 0.5f);
     for (const char* key : {"Blank", "Empty"}) {
-        EXPECT_EQ(RaisedText([&] { reader.GetUInt(key); }),
-                  std::string("No value for \"") + key + "\" in [S].");
-        EXPECT_EQ(RaisedText([&] { reader.GetFloat(key); }),
-                  std::string("No value for \"") + key + "\" in [S].");
+        EXPECT_EQ(RaisedText([&] { reader.GetUInt(key); }), std::string("No value for \"") + key + "\" in [S].");
+        EXPECT_EQ(RaisedText([&] { reader.GetFloat(key); }), std::string("No value for \"") + key + "\" in [S].");
     }
     EXPECT_EQ(Str(reader.GetString("Blank")), "   ");
 }
@@ -168,8 +157,7 @@ TEST_F(LevelReaderTest, SectionsAreFoundByNumberAndMissingOnesSelectNothing)
 {
     Parse("[Billboard0]\nTemplateID=0\n[Billboard1]\nTemplateID=1\n[Billboard3]\nTemplateID=3\n");
     unsigned read = 0;
-    while (reader.SelectSection("Billboard%u", read))
-        ++read;
+    while (reader.SelectSection("Billboard%u", read)) ++read;
     EXPECT_EQ(read, 2u);
     // The failed selection leaves no section selected: a key asked now names an empty section.
     EXPECT_EQ(RaisedText([&] { reader.GetUInt("TemplateID"); }), "No value for \"TemplateID\" in [].");
@@ -187,6 +175,5 @@ TEST_F(LevelReaderTest, OpenReadsThroughTheArchiveReaderAndNamesAMissingFile)
     reader.Open("Data\\Level\\town.lvl");
     ASSERT_TRUE(reader.SelectSection("LevelSettings"));
     EXPECT_EQ(Str(reader.GetString("Scenario")), "Western");
-    EXPECT_EQ(RaisedText([&] { reader.Open("Data\\Level\\\\nowhere.lvl"); }),
-              "Unable to read Data\\Level\\\\nowhere.lvl.");
+    EXPECT_EQ(RaisedText([&] { reader.Open("Data\\Level\\\\nowhere.lvl"); }), "Unable to read Data\\Level\\\\nowhere.lvl.");
 }
