@@ -19,6 +19,9 @@ TEST(LevelRandom, SeedsGiveTheMinimalStandardSequence)
         {-42, {705894, 1126542223, 1579310009}},
         {123456789, {469049721, 2053676357, 1781357515}},
         {2147483646, {2147466840, 1865008398, 524833574}},
+        // The modulus itself would draw 2147483647 forever: it seeds as 1, from either sign.
+        {2147483647, {16807, 282475249, 1622650073}},
+        {-2147483647, {16807, 282475249, 1622650073}},
         // The one seed whose negation does not fit keeps its bits, and still draws within 1 to 2^31 - 2.
         {INT32_MIN, {2147466840, 1865008398, 524833574}},
     };
