@@ -158,6 +158,23 @@ TEST(MakeWave, AFriendJoinsOnlyWhenItHidesLittleOfTheTarget)
     }
 }
 
+TEST(MakeWave, WithoutAnEnemyHardTheFirstMemberAfterShufflingIsTheTarget)
+{
+    // The friends are gathered around whatever comes first: when the shuffle puts the friend first, the
+    // wave is the friend alone, since the enemy is no friend to gather.
+    WaveTestLevel level({{EnemyNormal, 0, 100}, {FriendHard, 300, 100}});
+    std::set<std::set<int>> outcomes;
+    for (int32_t seed = 1; seed <= 40; ++seed) {
+        SeedLevelRandom(seed);
+        const auto wave = MakeWave(level.Group());
+        std::set<int> members;
+        for (const WaveEntry& e : wave->mEntries)
+            members.insert(level.Number(e.billboard));
+        outcomes.insert(members);
+    }
+    EXPECT_EQ(outcomes, (std::set<std::set<int>>{{0, 1}, {1}}));
+}
+
 TEST(MakeWave, FriendsAroundTheTargetStayClearOfEachOtherUpToKMinusOne)
 {
     // An EnemyHard target, ten friends in a row clear of each other, a second row of friends that each
@@ -224,11 +241,11 @@ TEST(MakeWave, TheSameSeedGivesTheSameWave)
 
 TEST(MakeWave, OddGroupsGiveSafeWaves)
 {
-    // An empty group, a group of one, a group of friends only (the first friend is the target) and a group of
-    // one member listed on top of itself.
+    // An empty group, a group of one, a group of friends only (the first friend is the target) and a group
+    // whose file lists one member twice.
     WaveTestLevel level(
         {{FriendHard, 0, 0}, {FriendHard, 10, 0}, {FriendPath, 300, 0}, {EnemyNormal, 500, 0}},
-        {{}, {3}, {0, 1, 2}, {2}});
+        {{}, {3}, {0, 1, 2}, {2, 2}});
     for (int32_t seed = 1; seed <= 20; ++seed) {
         SeedLevelRandom(seed);
         EXPECT_TRUE(MakeWave(level.Group(0))->mEntries.empty());
@@ -247,6 +264,25 @@ TEST(MakeWave, OddGroupsGiveSafeWaves)
         EXPECT_TRUE(members.size() == 2 && members.count(2) == 1) << "seed " << seed;
 
         ASSERT_EQ(MakeWave(level.Group(3))->mEntries.size(), 1u);
+    }
+}
+
+TEST(MakeModeWave, GroupsWithNothingToExchangeKeepTheirMembers)
+{
+    // Friends only: no enemy in the reserve to take a friend's place, and in HitEmHard no target without a
+    // path for the path friends; the wave keeps what there is.
+    WaveTestLevel level(Row({FriendHard, FriendPath, FriendHard, FriendPath, FriendHard, FriendPath,
+                             FriendHard, FriendHard, FriendPath}));
+    for (uint32_t mode : {ModeHitEmAll, ModeHitEmHard, ModeNormal}) {
+        for (int32_t seed = 1; seed <= 20; ++seed) {
+            SeedLevelRandom(seed);
+            const auto wave = MakeModeWave(level.Group(), mode);
+            EXPECT_EQ(CountIf(*wave, IsFriend), wave->mEntries.size());
+            if (mode != ModeNormal) {
+                EXPECT_EQ(wave->mEntries.size(), 9u);
+            }
+            ExpectConsistent(*wave, "mode " + std::to_string(mode));
+        }
     }
 }
 
