@@ -13,12 +13,11 @@ int32_t gState = 1;
 
 void SeedLevelRandom(int32_t seed)
 {
-    if (seed == 0) {
-        gState = 1;
-        return;
-    }
     // The negation wraps for the most negative seed, which then stays as it is (and still draws in range).
-    gState = seed < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(seed)) : seed;
+    const int32_t state = seed < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(seed)) : seed;
+    // 0 would draw 0 forever, and so would the modulus itself (2147483647, or its negation as a seed), which
+    // is 0 to the generator: both store 1.
+    gState = state == 0 || state == MODULUS ? 1 : state;
 }
 
 int32_t LevelRandom()

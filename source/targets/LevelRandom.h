@@ -5,7 +5,8 @@
 // seed always gives the same sequence, which is what makes a game number repeat its game.
 #include <cstdint>
 
-// Seeds the generator: 0 stores 1, a negative seed stores its negation.
+// Seeds the generator: a negative seed stores its negation; 0 and 2147483647, whose sequences would stand
+// still, store 1.
 void SeedLevelRandom(int32_t seed);
 // Advances the state and returns it.
 int32_t LevelRandom();

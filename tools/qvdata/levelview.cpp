@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Commands.h"
+#include "LoadedLevel.h"
 #include "archive/CFSReader.h"
 #include "engine/DXGameRenderer.h"
 #include "level.h"
@@ -17,19 +18,9 @@
 
 namespace {
 
-constexpr const char* DEFAULT_ARCHIVE = "Quelvar.cfs";
-constexpr const char* VIEW_CLASS = "QuelvarLevelView";
-
 bool EndsWith(const std::string& s, const std::string& suffix)
 {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-std::string LevelPath(const std::string& name)
-{
-    char path[600];
-    std::snprintf(path, sizeof path, "%s\\%s.lvl", Folders::Level.c_str(), name.c_str());
-    return path;
 }
 
 int List(const std::string& archive)
@@ -54,38 +45,13 @@ int List(const std::string& archive)
     return 0;
 }
 
-HWND MakeViewWindow()
-{
-    WNDCLASSEXA windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.lpszClassName = VIEW_CLASS;
-    RegisterClassExA(&windowClass);
-    return CreateWindowExA(0, VIEW_CLASS, "level", WS_POPUP, 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT, nullptr,
-                           nullptr, nullptr, nullptr);
-}
-
 int Show(const std::string& name, const std::string& out, float x, const std::string& archive)
 {
     if (!EndsWith(out, ".png") && !EndsWith(out, ".bmp"))
         return Usage("qvdata level show: OUT must end in .png or .bmp\n");
-    platform::testing::UseHeadlessDisplay(SCREEN_WIDTH, SCREEN_HEIGHT, 32, 60);
-    gArchive.Open(archive.c_str());
-    const std::string path = LevelPath(name);
-    DWORD size = 0;
-    const BYTE* level = gArchive.LoadFile(path, &size);
-    if (!level) {
-        std::fprintf(stderr, "qvdata: %s holds no level \"%s\" (no %s)\n", archive.c_str(), name.c_str(),
-                     path.c_str());
-        return 1;
-    }
-    gArchive.ReleaseFile(level);
-
-    HWND window = MakeViewWindow();
-    DXGameRenderer renderer;
-    renderer.Init(window, true, false, 0, false, 0, 0);
-    renderer.PlaceCamera(0);
-    renderer.LoadLevel(path);
+    LoadedLevel level;
+    if (!level.Load(name, archive)) return 1;
+    DXGameRenderer& renderer = level.Renderer();
     const float widest = static_cast<float>(renderer.LevelWidth()) - SCREEN_WIDTH;
     renderer.PlaceCamera(std::clamp(x, 0.0f, std::max(widest, 0.0f)));
     for (const auto& billboard : renderer.Billboards())
@@ -102,8 +68,6 @@ int Show(const std::string& name, const std::string& out, float x, const std::st
             platform::testing::ReadFrontBuffer(renderer.Device(), pixels, width, height) &&
             platform::testing::SavePixelsPng(out, pixels, static_cast<int>(width), static_cast<int>(height));
     }
-    renderer.Release();
-    DestroyWindow(window);
     if (!saved) {
         std::fprintf(stderr, "qvdata: cannot write %s\n", out.c_str());
         return 1;

@@ -23,6 +23,12 @@ const char* const USAGE =
     "  level check FILE [ARCHIVE]            a level file as the game reads it\n"
     "  level list [ARCHIVE] | level show NAME OUT [--x X] [--archive ARCHIVE]\n"
     "  data check DIR_OR_ARCHIVE [DLL]       is a data set complete and consistent\n"
+    "  rules random SEED N                   the first N values of the level's generator after seeding SEED\n"
+    "  rules wave LEVEL GROUP SEED [MODE] [--archive ARCHIVE]\n"
+    "                                        the wave of the level's group GROUP from the generator seeded\n"
+    "                                        with SEED (shaped for game mode MODE when given), a line per\n"
+    "                                        entry: BILLBOARD TYPE START DIFFICULTY; then: end END\n"
+    "  rules bag SEED COUNT                  the bonus kinds dealt into an empty bag with the bag seed SEED\n"
     "--texts DLL takes the fatal-error texts from a resource library's \"TXT_FILE\" 141.\n";
 
 // Loads the text table from a resource library, as start-up does.
@@ -63,6 +69,7 @@ int main(int argc, char** argv)
         if (group == "res") return RunRes(args);
         if (group == "level") return RunLevel(args);
         if (group == "data") return RunData(args);
+        if (group == "rules") return RunRules(args);
         return Usage(USAGE);
     } catch (const MsgException&) {
         std::fprintf(stderr, "%s\n", gMessageBuffer);
