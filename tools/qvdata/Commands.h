@@ -10,6 +10,7 @@ int RunCfs(const Args& args);
 int RunRes(const Args& args);
 int RunLevel(const Args& args);
 int RunData(const Args& args);
+int RunScores(const Args& args);
 
 // Prints a usage line to standard error and returns 2.
 int Usage(const char* text);

@@ -22,6 +22,9 @@ const char* const USAGE =
     "  res list DLL | res cat DLL TYPE ID | res pack OUT.dll MANIFEST\n"
     "  level check FILE [ARCHIVE]            a level file as the game reads it\n"
     "  data check DIR_OR_ARCHIVE [DLL]       is a data set complete and consistent\n"
+    "  scores dump FILE                      every high-score table: level, place, name, game, skill, score\n"
+    "  scores verify FILE                    \"ok\", or why the launcher would ignore the file\n"
+    "  scores add FILE LEVEL NAME GAMENUMBER DIFFICULTY SCORE   enter a score as the launcher does\n"
     "--texts DLL takes the fatal-error texts from a resource library's \"TXT_FILE\" 141.\n";
 
 // Loads the text table from a resource library, as start-up does.
@@ -62,6 +65,7 @@ int main(int argc, char** argv)
         if (group == "res") return RunRes(args);
         if (group == "level") return RunLevel(args);
         if (group == "data") return RunData(args);
+        if (group == "scores") return RunScores(args);
         return Usage(USAGE);
     } catch (const MsgException&) {
         std::fprintf(stderr, "%s\n", gMessageBuffer);
