@@ -56,6 +56,7 @@ CBaseWindow::~CBaseWindow()
     // The native window goes first, so that the pages are deleted (and the high scores written) while the
     // skins, fonts and the sample they use still exist.
     if (mhWnd) Destroy();
+    if (mhPageClassInstance) UnregisterClassA(PageKit::PAGE_CLASS, mhPageClassInstance);
     PlayerFiles::WriteUsers(mUsers);
     PlayerFiles::WriteOptions(mOptions);
     delete mpMainSkin;
@@ -74,6 +75,7 @@ void CBaseWindow::OnCreate()
     mhTextFont = PageKit::MakeFont("Comic Sans MS", 24, 0, FW_NORMAL);
     mhTitleFont = PageKit::MakeFont("Arial Black", 34, 9);
     Tessel::CWinApp* app = Tessel::CWinApp::GetWinApp();
+    mhPageClassInstance = app->GetInstance();
     app->RegisterWindowClass(PageKit::PAGE_CLASS, CS_HREDRAW | CS_VREDRAW,
                              LoadIconA(app->GetResourceHandle(), MAKEINTRESOURCEA(ICON)),
                              LoadCursorA(nullptr, IDC_ARROW),

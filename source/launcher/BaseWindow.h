@@ -48,6 +48,7 @@ class CBaseWindow : public Tessel::CWindow {
     void CreatePages();
     void ShowMainMenu(Tessel::CWindow* sender);
 
+    HINSTANCE mhPageClassInstance = nullptr; // where the pages' window class is registered
     CSkin* mpMainSkin = nullptr;
     CSkin* mpPageSkin = nullptr;
     HFONT mhTextFont = nullptr;

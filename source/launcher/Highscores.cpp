@@ -61,8 +61,12 @@ HighscoreEntry CHighscores::GetEntry(const std::string& levelName, int place) co
 
 bool CHighscores::Qualifies(const std::string& levelName, const ScrambledScore& score) const
 {
+    // A level without a table shows the default one, so a score must beat its last place too (a score the
+    // insertion would drop must not lead to the congratulations page).
     auto it = mTables.find(levelName);
-    return it == mTables.end() || score > it->second[PLACES - 1].score;
+    const int32_t last =
+        it == mTables.end() ? DefaultScore(PLACES) : Unscramble(it->second[PLACES - 1].score);
+    return Unscramble(score) > last;
 }
 
 int CHighscores::AddEntry(const std::string& levelName, const HighscoreEntry& entry)

@@ -34,7 +34,7 @@ class CHighscores {
     // Place 1 to 7; a level without a table gives the default entry of the place (freshly scrambled), which
     // is not stored. Any other place throws EIndexOutOfBounds.
     HighscoreEntry GetEntry(const std::string& levelName, int place) const;
-    // True when the level has no table, or when the score beats place 7.
+    // True when the score beats place 7 of the level's table, or of the default table when it has none.
     bool Qualifies(const std::string& levelName, const ScrambledScore& score) const;
     // Inserts below every equal score; returns the place taken (1 to 7), or 0 when the entry was dropped.
     int AddEntry(const std::string& levelName, const HighscoreEntry& entry);

@@ -13,6 +13,8 @@ CLauncherApp::~CLauncherApp()
 {
     delete mpFrame;
     mpFrame = nullptr;
+    // A launcher made again in this process (the tests make several) registers its class anew.
+    if (mhInstance) UnregisterClassA(FRAME_CLASS, mhInstance);
 }
 
 void CLauncherApp::Create(HINSTANCE instance, HINSTANCE previousInstance, HMODULE resourceLibrary,

@@ -76,7 +76,9 @@ TEST(Highscores, ALevelNeverPlayedShowsTheDefaultTableWithoutStoringIt)
 TEST(Highscores, QualifyingAndInsertion)
 {
     CHighscores table;
-    EXPECT_TRUE(table.Qualifies("western1", Scramble(0)));       // no table yet
+    // Without a table the default one counts: its place 7 holds 600.
+    EXPECT_FALSE(table.Qualifies("western1", Scramble(600)));
+    EXPECT_TRUE(table.Qualifies("western1", Scramble(601)));
     EXPECT_EQ(table.AddEntry("western1", Entry("Low", 600)), 0); // equal to place 7: dropped
     ASSERT_EQ(table.Tables().size(), 1u);                        // but the default table now exists
     EXPECT_FALSE(table.Qualifies("western1", Scramble(600)));
