@@ -86,3 +86,17 @@ TEST(QvdataScores, FilesTheLauncherIgnoresSayWhyAndFail)
     EXPECT_EQ(RunTool(Qvdata("scores add hs.dat western1 Ann 123456 0 1")).exitCode, 2);
     EXPECT_EQ(RunTool(Qvdata("scores add hs.dat western1 Ann 1 4 1")).exitCode, 2);
 }
+
+TEST(QvdataTexts, FatalErrorsReadAsSentencesFromALibraryInTheCurrentFolder)
+{
+    TempDir dir;
+    ToolResult r = RunTool(std::string(QVDATA_PATH) + " level check nothere.lvl 2>&1");
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_NE(r.out.find("text 25: \"nothere.lvl\""), std::string::npos) << r.out;
+    const std::string library = std::string(QV_CONTENT_DIR) + "/Quelvar.dll";
+    if (!std::filesystem::exists(library)) GTEST_SKIP() << "the demo data set is not built";
+    std::filesystem::copy_file(library, "Quelvar.dll");
+    r = RunTool(std::string(QVDATA_PATH) + " level check nothere.lvl 2>&1");
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_NE(r.out.find("Unable to read the file nothere.lvl."), std::string::npos) << r.out;
+}
