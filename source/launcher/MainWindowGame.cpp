@@ -13,7 +13,7 @@ namespace {
 constexpr unsigned MUSIC_MODE = FSOUND_LOADMEMORY | FSOUND_LOOP_NORMAL; // 0x8002
 constexpr int FADE_STEP = 10, FULL_VOLUME = 255, FADE_PERIOD_MS = 20;
 constexpr const char* NO_GAME_YET =
-    "Playing a level is not available in this version yet: the game itself is still being built.";
+    "Playing a level is not available in this version yet:\nthe game itself is still being built.";
 } // namespace
 
 void CMainWindow::StartMusic()
