@@ -64,11 +64,11 @@ void CMainWindow::OnTimer(unsigned int timerId)
 void CMainWindow::SetMusicMuted(bool muted)
 {
     mOptions.music = !muted;
-    if (!muted) {
-        miVolume = FULL_VOLUME;
-        FSOUND_SetVolumeAbsolute(miChannel, miVolume);
+    if (!muted) miVolume = FULL_VOLUME;
+    if (miChannel >= 0) {
+        if (!muted) FSOUND_SetVolumeAbsolute(miChannel, miVolume);
+        FSOUND_SetMute(miChannel, muted ? 1 : 0);
     }
-    FSOUND_SetMute(miChannel, muted ? 1 : 0);
     UpdateControls();
 }
 

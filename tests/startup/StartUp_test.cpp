@@ -97,6 +97,27 @@ TEST(StartUp, ADisplayOfFewerThan16BitsShowsText78AndEndsWithCode0)
     pt::ResetWindows();
 }
 
+TEST(StartUp, AStatusFileOfAnotherVersionStopsTheLauncherWithText29)
+{
+    if (!HaveContent()) GTEST_SKIP() << "the demo data set is not built";
+    TempDir dir;
+    for (const char* name : {"Quelvar.dll", "Quelvar.cfs"})
+        fs::copy_file(std::string(QV_CONTENT_DIR) + "/" + name, name);
+    dir.Write("status.dat", "2\n0\n");
+    pt::UseHeadlessDisplay();
+    pt::UseAudioOutput(pt::AudioOutput::None);
+    pt::TakeMessageBoxes();
+    char line[] = "/window";
+    // The error comes from the main page's first refresh, inside the launcher's message loop.
+    EXPECT_EQ(WinMain(GetModuleHandleA(nullptr), nullptr, line, SW_SHOWNORMAL), 3);
+    const auto boxes = pt::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(":\nVersion 2 of status.dat is not supported."), std::string::npos)
+        << boxes[0].text;
+    EXPECT_EQ(boxes[0].caption, "Quelvar");
+    pt::ResetWindows();
+}
+
 // One test, so that no other run of the program (which would find the first one running) overlaps it.
 TEST(StartUp, TheStagedProgramFromAnyFolderAndASecondInstance)
 {
