@@ -15,10 +15,11 @@ constexpr WORD NEXT_PICTURES[3] = {146, 147, 148};
 constexpr WORD DELETE_PICTURES[3] = {152, 153, 154};
 } // namespace
 
-CCongratulationsWindow::CCongratulationsWindow(CSkin* pageSkin, HFONT textFont, FSOUND_SAMPLE* click,
-                                               CHighscores* highscores, CBaseWindow* frame,
-                                               CMainWindow* mainPage)
-    : mpPageSkin(pageSkin), mpClick(click), mpHighscores(highscores), mpFrame(frame), mpMainPage(mainPage)
+// The page draws its own skin (219) with fonts of its own, and what it shows after a game comes from the
+// frame (SetGame): the page skin, the text font and the main page it is handed are not kept.
+CCongratulationsWindow::CCongratulationsWindow(CSkin*, HFONT, FSOUND_SAMPLE* click, CHighscores* highscores,
+                                               CBaseWindow* frame, CMainWindow*)
+    : mpClick(click), mpHighscores(highscores), mpFrame(frame)
 {
 }
 

@@ -40,7 +40,6 @@ class CCongratulationsWindow : public Tessel::CWindow {
     void DeleteName();
     void ShowUser();
 
-    CSkin* mpPageSkin;
     FSOUND_SAMPLE* mpClick;
     CSkin* mpSkin = nullptr; // resource 219
     CTextBox2* mpName = nullptr;
@@ -52,5 +51,4 @@ class CCongratulationsWindow : public Tessel::CWindow {
     std::vector<ScrambledScore> mResults;
     CBaseWindow* mpFrame;
     int miIndex = 0;
-    CMainWindow* mpMainPage;
 };

@@ -15,8 +15,9 @@ constexpr int HEADS[5] = {44, 45, 46, 47, 49};
 constexpr int DIFFICULTY_TEXTS[4] = {41, 42, 43, 64};
 } // namespace
 
-CHighscoresWindow::CHighscoresWindow(CSkin* pageSkin, HFONT textFont, FSOUND_SAMPLE* click)
-    : mpPageSkin(pageSkin), mhTextFont(textFont), mpClick(click)
+// The page draws its own skin (178); the frame's page skin is not needed.
+CHighscoresWindow::CHighscoresWindow(CSkin*, HFONT textFont, FSOUND_SAMPLE* click)
+    : mhTextFont(textFont), mpClick(click)
 {
     Load();
 }

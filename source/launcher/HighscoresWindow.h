@@ -22,7 +22,6 @@ class CHighscoresWindow : public Tessel::CWindow, public CHighscores {
     const std::string& GetLevelName() const { return mLevelName; }
 
   private:
-    CSkin* mpPageSkin;
     HFONT mhTextFont;
     FSOUND_SAMPLE* mpClick;
     CSkin* mpSkin = nullptr; // resource 178

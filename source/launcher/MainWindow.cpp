@@ -37,8 +37,8 @@ constexpr int SLOT_X[2] = {81, 284}, SLOT_Y = 182;
 
 } // namespace
 
-CMainWindow::CMainWindow(CSkin* mainSkin, HFONT textFont, FSOUND_SAMPLE* click)
-    : mpSkin(mainSkin), mhTextFont(textFont), mpClick(click)
+// The page draws with fonts of its own; the frame's text font is not needed.
+CMainWindow::CMainWindow(CSkin* mainSkin, HFONT, FSOUND_SAMPLE* click) : mpSkin(mainSkin), mpClick(click)
 {
     crt::srand(GetTickCount());
 }

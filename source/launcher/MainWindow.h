@@ -93,7 +93,6 @@ class CMainWindow : public Tessel::CWindow {
     LevelInfo* Selected() const;
 
     CSkin* mpSkin;
-    HFONT mhTextFont;
     FSOUND_SAMPLE* mpClick;
 
     std::vector<std::unique_ptr<LevelInfo>> mLevelStore;

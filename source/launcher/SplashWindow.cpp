@@ -6,9 +6,8 @@ namespace {
 constexpr WORD SPLASH_SKIN = 163;
 }
 
-CSplashWindow::CSplashWindow(CSkin* pageSkin, HFONT font, FSOUND_SAMPLE* click) : mpClick(click), mhFont(font)
-{
-}
+// The splash draws its own skin and no text: the page skin and the font it is handed stay unused.
+CSplashWindow::CSplashWindow(CSkin*, HFONT, FSOUND_SAMPLE* click) : mpClick(click) {}
 
 CSplashWindow::~CSplashWindow()
 {

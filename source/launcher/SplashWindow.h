@@ -16,5 +16,4 @@ class CSplashWindow : public Tessel::CWindow {
   private:
     CSkin* mpSkin = nullptr; // its own skin, resource 163
     FSOUND_SAMPLE* mpClick;
-    HFONT mhFont;
 };
