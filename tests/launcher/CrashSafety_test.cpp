@@ -1,6 +1,7 @@
 // A player file is never broken: a process killed while it saves leaves the old file or the new one.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <random>
@@ -36,8 +37,16 @@ TEST(CrashSafety, AKilledSaveLeavesTheOldOrTheNewHighScoreFile)
     ASSERT_NE(imageA.size(), imageB.size());
     a.Save();
 
+    // The kills land anywhere in the child's first cycles of saving, however fast this build saves.
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < 3; ++i) {
+        b.Save();
+        a.Save();
+    }
+    const auto cycle =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0) / 3;
     std::mt19937 random(20240613);
-    std::uniform_int_distribution<int> delay(0, 4000);
+    std::uniform_int_distribution<long> delay(0, 3 * cycle.count() + 1000);
     int sawA = 0, sawB = 0, killedWhileWriting = 0;
     for (int round = 0; round < 60; ++round) {
         const pid_t child = fork();
