@@ -23,6 +23,15 @@ bool HaveContent()
     return fs::exists(std::string(QV_CONTENT_DIR) + "/Quelvar.dll");
 }
 
+// Whether a Quelvar runs on this machine already (it would hold the one instance mutex that every copy names).
+bool AnotherInstanceRuns()
+{
+    HANDLE probe = CreateMutexA(nullptr, FALSE, GameGlobals::INSTANCE_MUTEX);
+    const bool exists = GetLastError() == ERROR_ALREADY_EXISTS;
+    if (probe) CloseHandle(probe);
+    return exists;
+}
+
 // The program with its data in a folder of its own, as a player's copy is staged.
 void Stage(const fs::path& folder, bool withLibrary, bool withArchive)
 {
@@ -122,6 +131,7 @@ TEST(StartUp, AStatusFileOfAnotherVersionStopsTheLauncherWithText29)
 TEST(StartUp, TheStagedProgramFromAnyFolderAndASecondInstance)
 {
     if (!HaveContent()) GTEST_SKIP() << "the demo data set is not built";
+    if (AnotherInstanceRuns()) GTEST_SKIP() << "another Quelvar runs on this machine";
     TempDir dir;
     Stage("game", true, false);
     fs::create_directories("elsewhere");
