@@ -20,7 +20,7 @@ PACKAGES=(
   libbz2-dev libmd-dev libsdl2-dev libpixman-1-dev libpng-dev libjpeg-dev libfreetype-dev libfontconfig-dev
   libvorbis-dev libglu1-mesa-dev
   fonts-liberation fonts-dejavu-core fonts-dejavu-extra fonts-comic-neue fonts-bebas-neue
-  icoutils xvfb xauth x11-apps x11-xserver-utils xdotool imagemagick
+  icoutils xvfb xauth x11-apps x11-xserver-utils xdotool imagemagick xfonts-base
   python3 python3-pil python3-numpy espeak-ng vorbis-tools sox
 )
 
@@ -95,7 +95,9 @@ case "$cmd" in
     cmake --install build --prefix "$data" >/dev/null
     cd "$data"
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-      echo "No display found (DISPLAY and WAYLAND_DISPLAY are unset): running headless."
+      # The launcher waits for a player's mouse; headless there is nobody to click it.
+      echo "No display found (DISPLAY and WAYLAND_DISPLAY are unset): the launcher needs one. The game is staged in $data."
+      exit 0
     fi
     exec ./quelvar "$@"
     ;;

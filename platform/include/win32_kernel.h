@@ -75,6 +75,16 @@ BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD b
 DWORD WINAPI GetFileSize(HANDLE file, LPDWORD fileSizeHigh);
 BOOL WINAPI CloseHandle(HANDLE object);
 BOOL WINAPI DeleteFileA(LPCSTR fileName);
+// Writes the file's data through to the disk.
+BOOL WINAPI FlushFileBuffers(HANDLE file);
+// Renames a file; with MOVEFILE_REPLACE_EXISTING over an existing one, in one step (the new name names the
+// old file or the new one at every moment). MOVEFILE_WRITE_THROUGH returns only once the rename is on disk.
+constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
+constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x8;
+BOOL WINAPI MoveFileExA(LPCSTR existingName, LPCSTR newName, DWORD flags);
+// The current directory, relative paths start from.
+BOOL WINAPI SetCurrentDirectoryA(LPCSTR path);
+DWORD WINAPI GetCurrentDirectoryA(DWORD size, LPSTR buffer);
 
 // ---- listing a folder: "UserBillboards\*.png"
 typedef struct _WIN32_FIND_DATAA {
@@ -139,8 +149,9 @@ inline bool IS_INTRESOURCE(LPCSTR p) { return (reinterpret_cast<ULONG_PTR>(p) >>
 #define RT_RCDATA MAKEINTRESOURCEA(10)
 #define RT_GROUP_ICON MAKEINTRESOURCEA(14)
 
-// LoadLibraryA maps the file (its path resolved like every other file name, relative to the current
-// directory; ".dll" is appended when the name has no extension) and checks its resource tree completely.
+// LoadLibraryA maps the file (its path resolved like every other file name; ".dll" is appended when the name
+// has no extension) and checks its resource tree completely. A name without a folder is searched as Windows
+// searches it: first in the folder that holds the program, then in the current directory.
 // Loading the same file again returns the same handle and counts a reference. A file that is not a valid PE
 // image fails with ERROR_BAD_EXE_FORMAT. GetModuleHandleA(NULL) is the program itself, which has no
 // resources.
@@ -149,6 +160,9 @@ inline bool IS_INTRESOURCE(LPCSTR p) { return (reinterpret_cast<ULONG_PTR>(p) >>
 HMODULE WINAPI LoadLibraryA(LPCSTR fileName);
 BOOL WINAPI FreeLibrary(HMODULE module);
 HMODULE WINAPI GetModuleHandleA(LPCSTR moduleName);
+// The program's own path for a null module (the only module with a file of its own here); returns its
+// length, or size when it was cut to fit (then ERROR_INSUFFICIENT_BUFFER).
+DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
 HRSRC WINAPI FindResourceA(HMODULE module, LPCSTR name, LPCSTR type);
 HGLOBAL WINAPI LoadResource(HMODULE module, HRSRC resource);
 LPVOID WINAPI LockResource(HGLOBAL resourceData);

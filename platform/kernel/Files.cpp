@@ -1,5 +1,7 @@
-// CreateFileA, ReadFile, WriteFile, GetFileSize, DeleteFileA over POSIX file descriptors.
+// CreateFileA, ReadFile, WriteFile, GetFileSize, DeleteFileA, FlushFileBuffers, MoveFileExA and the current
+// directory over POSIX file descriptors.
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
@@ -216,4 +218,63 @@ BOOL WINAPI DeleteFileA(LPCSTR fileName)
     if (OpenFileRecord::BlocksDelete(st.st_dev, st.st_ino)) return Fail(ERROR_SHARING_VIOLATION, FALSE);
     if (unlink(path.c_str()) != 0) return FailFromErrno(errno, FALSE);
     return TRUE;
+}
+
+BOOL WINAPI FlushFileBuffers(HANDLE file)
+{
+    auto* f = HandleAs<FileObject>(file);
+    if (!f) return FALSE;
+    if (!(f->access & GENERIC_WRITE)) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    if (fsync(f->fd) != 0) return FailFromErrno(errno, FALSE);
+    return TRUE;
+}
+
+BOOL WINAPI MoveFileExA(LPCSTR existingName, LPCSTR newName, DWORD flags)
+{
+    if (!existingName || !*existingName || !newName || !*newName) return Fail(ERROR_PATH_NOT_FOUND, FALSE);
+    const std::string from = ResolvePath(existingName);
+    const std::string to = ResolvePath(newName);
+    struct stat st;
+    if (lstat(from.c_str(), &st) != 0) return Fail(MissingPathError(from), FALSE);
+    struct stat target;
+    const bool targetExists = lstat(to.c_str(), &target) == 0;
+    if (targetExists && !(flags & MOVEFILE_REPLACE_EXISTING)) return Fail(ERROR_ALREADY_EXISTS, FALSE);
+    if (targetExists && S_ISDIR(target.st_mode)) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    if (targetExists && OpenFileRecord::BlocksDelete(target.st_dev, target.st_ino))
+        return Fail(ERROR_SHARING_VIOLATION, FALSE);
+    // rename() replaces the target in one step, which is what MOVEFILE_REPLACE_EXISTING promises.
+    if (rename(from.c_str(), to.c_str()) != 0) return FailFromErrno(errno, FALSE);
+    if (flags & MOVEFILE_WRITE_THROUGH) {
+        const size_t slash = to.rfind('/');
+        const std::string folder =
+            slash == std::string::npos ? "." : (slash == 0 ? "/" : to.substr(0, slash));
+        int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            fsync(dir);
+            close(dir);
+        }
+    }
+    return TRUE;
+}
+
+BOOL WINAPI SetCurrentDirectoryA(LPCSTR path)
+{
+    if (!path || !*path) return Fail(ERROR_PATH_NOT_FOUND, FALSE);
+    const std::string resolved = ResolvePath(path);
+    if (chdir(resolved.c_str()) != 0) {
+        if (errno == ENOENT) return Fail(ERROR_PATH_NOT_FOUND, FALSE);
+        return FailFromErrno(errno, FALSE);
+    }
+    return TRUE;
+}
+
+DWORD WINAPI GetCurrentDirectoryA(DWORD size, LPSTR buffer)
+{
+    char path[4096];
+    if (!getcwd(path, sizeof path)) return FailFromErrno(errno, DWORD{0});
+    const DWORD length = static_cast<DWORD>(std::strlen(path));
+    // Too small a buffer: the size needed, with the terminating zero.
+    if (!buffer || size <= length) return length + 1;
+    std::memcpy(buffer, path, length + 1);
+    return length;
 }

@@ -179,8 +179,23 @@ HMODULE WINAPI LoadLibraryA(LPCSTR fileName)
     else if (name.find('.', base) == std::string::npos)
         name += ".dll";
 
-    const std::string path = ResolvePath(name.c_str());
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A bare name is looked for beside the program first, then in the current directory, as Windows does.
+    std::string path;
+    int fd = -1;
+    if (base == 0) {
+        char program[MAX_PATH];
+        const DWORD length = GetModuleFileNameA(nullptr, program, MAX_PATH);
+        std::string folder(program, length < MAX_PATH ? length : 0);
+        if (folder.rfind('/') != std::string::npos) {
+            folder.erase(folder.rfind('/') + 1);
+            path = ResolvePath((folder + name).c_str());
+            fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        }
+    }
+    if (fd < 0) {
+        path = ResolvePath(name.c_str());
+        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    }
     if (fd < 0) return Fail(ERROR_MOD_NOT_FOUND, HMODULE{});
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -219,6 +234,25 @@ HMODULE WINAPI LoadLibraryA(LPCSTR fileName)
     module->mapped = mapped;
     module->bytes = static_cast<const uint8_t*>(mapped);
     return Register(std::move(module));
+}
+
+DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size)
+{
+    if (module) return Fail(ERROR_MOD_NOT_FOUND, DWORD{0});
+    if (!fileName || size == 0) return Fail(ERROR_INSUFFICIENT_BUFFER, DWORD{0});
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return FailFromErrno(errno, DWORD{0});
+    const DWORD length = static_cast<DWORD>(n);
+    if (length >= size) {
+        std::memcpy(fileName, path, size - 1);
+        fileName[size - 1] = 0;
+        return Fail(ERROR_INSUFFICIENT_BUFFER, size);
+    }
+    std::memcpy(fileName, path, length);
+    fileName[length] = 0;
+    SetLastError(ERROR_SUCCESS);
+    return length;
 }
 
 namespace platform::testing {

@@ -15,7 +15,6 @@ namespace {
 
 constexpr DWORD WINDOWED_STYLE = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD FULL_SCREEN_STYLE = WS_POPUP;
-constexpr WORD ICON_ID = 101;
 constexpr uint32_t NO_SCENARIO = 3;
 
 } // namespace
@@ -35,22 +34,6 @@ void GameWinMain::Release()
         DestroyWindow(window);
     }
     DXGameRenderer::Release();
-}
-
-bool GameWinMain::RegisterGameClass(HINSTANCE instance)
-{
-    mInstance = instance;
-    WNDCLASSEXA windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.style = CS_HREDRAW | CS_VREDRAW;
-    windowClass.lpfnWndProc = GameWindowProc;
-    windowClass.hInstance = instance;
-    windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(ICON_ID));
-    windowClass.hIconSm = windowClass.hIcon;
-    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    windowClass.lpszClassName = Text(23);
-    return RegisterClassExA(&windowClass) != 0;
 }
 
 HWND GameWinMain::CreateGameWindow(bool windowed)

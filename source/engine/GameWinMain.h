@@ -26,8 +26,6 @@ public:
     bool IsLevelPassed() const { return DXGameRenderer::IsLevelPassed(); }
     const ScoreTable& GetResults() const { return Results(); }
 
-    // Registers the game window's class (the class name is text 23); false when that fails.
-    bool RegisterGameClass(HINSTANCE instance);
     void SaveScreenshot();
 
     // Start-up settings (the command line's switches).

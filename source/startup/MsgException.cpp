@@ -9,10 +9,13 @@ char gMessageBuffer[MESSAGE_BUFFER_SIZE];
 
 const char* const MSG_UNABLE_TO_LOAD = "Deutsch: %s konnte nicht geladen werden.\n"
                                        "English: Unable to load %s.\n"
-                                       "Fran\xE7" "ais: %s n'a pas pu \xEAtre charg\xE9.";
+                                       "Fran\xE7"
+                                       "ais: %s n'a pas pu \xEAtre charg\xE9.";
 const char* const MSG_NO_LOCALIZED_TEXTS = "Deutsch: Lokalisierte Daten k\xF6nnen nicht geladen werden.\n"
                                            "English: Unable to load localized resources.\n"
-                                           "Fran\xE7" "ais: Impossible de charger les donn\xE9" "es de langue.";
+                                           "Fran\xE7"
+                                           "ais: Impossible de charger les donn\xE9"
+                                           "es de langue.";
 
 namespace {
 
@@ -49,9 +52,15 @@ void RaiseFatalText(const FatalText& text, const std::vector<TextArg>& args)
             const char* sep = i == 0 ? ": " : ", ";
             int n = 0;
             switch (a.kind) {
-            case TextArg::Kind::String: n = std::snprintf(out + used, room - used, "%s\"%s\"", sep, a.s); break;
-            case TextArg::Kind::Int: n = std::snprintf(out + used, room - used, "%s%lld", sep, static_cast<long long>(a.i)); break;
-            case TextArg::Kind::Float: n = std::snprintf(out + used, room - used, "%s%f", sep, a.f); break;
+            case TextArg::Kind::String:
+                n = std::snprintf(out + used, room - used, "%s\"%s\"", sep, a.s);
+                break;
+            case TextArg::Kind::Int:
+                n = std::snprintf(out + used, room - used, "%s%lld", sep, static_cast<long long>(a.i));
+                break;
+            case TextArg::Kind::Float:
+                n = std::snprintf(out + used, room - used, "%s%f", sep, a.f);
+                break;
             }
             used = std::min(room - 1, used + static_cast<size_t>(std::max(0, n)));
         }

@@ -43,18 +43,16 @@ struct FatalFixed {
 [[noreturn]] void RaiseFatalFixed(const FatalFixed& message, const std::vector<TextArg>& args);
 
 // FatalError(25, path): text 25 of the table formatted with the arguments.
-template <class... Args>
-[[noreturn]] void FatalError(FatalText text, const Args&... args)
+template <class... Args> [[noreturn]] void FatalError(FatalText text, const Args&... args)
 {
     RaiseFatalText(text, {TextArg(args)...});
 }
 
-template <class... Args>
-[[noreturn]] void FatalErrorFixed(FatalFixed message, const Args&... args)
+template <class... Args> [[noreturn]] void FatalErrorFixed(FatalFixed message, const Args&... args)
 {
     RaiseFatalFixed(message, {TextArg(args)...});
 }
 
 // The built-in three-language messages (Windows-1252).
-extern const char* const MSG_UNABLE_TO_LOAD;      // one "%s" per language
+extern const char* const MSG_UNABLE_TO_LOAD; // one "%s" per language
 extern const char* const MSG_NO_LOCALIZED_TEXTS;

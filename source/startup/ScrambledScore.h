@@ -24,6 +24,15 @@ ScrambledScore FromPackedBytes(uint32_t bytes, uint32_t key);
 ScrambledScore AddToScore(const ScrambledScore& value, int32_t points);
 
 // Scrambled values compare by their decoded scores; keys play no part.
-inline bool operator<(const ScrambledScore& a, const ScrambledScore& b) { return Unscramble(a) < Unscramble(b); }
-inline bool operator>(const ScrambledScore& a, const ScrambledScore& b) { return Unscramble(a) > Unscramble(b); }
-inline bool operator==(const ScrambledScore& a, const ScrambledScore& b) { return Unscramble(a) == Unscramble(b); }
+inline bool operator<(const ScrambledScore& a, const ScrambledScore& b)
+{
+    return Unscramble(a) < Unscramble(b);
+}
+inline bool operator>(const ScrambledScore& a, const ScrambledScore& b)
+{
+    return Unscramble(a) > Unscramble(b);
+}
+inline bool operator==(const ScrambledScore& a, const ScrambledScore& b)
+{
+    return Unscramble(a) == Unscramble(b);
+}

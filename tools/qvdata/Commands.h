@@ -15,6 +15,7 @@ extern const char* const LEVEL_VIEW_USAGE;
 int RunData(const Args& args);
 // rules random, rules wave and rules bag: the game's random sequences.
 int RunRules(const Args& args);
+int RunScores(const Args& args);
 
 // Prints a usage line to standard error and returns 2.
 int Usage(const char* text);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Commands.h"
+#include "startup/ConsoleText.h"
 #include "startup/MsgException.h"
 #include "text/TextTable.h"
 #include "win32_kernel.h"
@@ -29,7 +30,12 @@ const char* const USAGE =
     "                                        with SEED (shaped for game mode MODE when given), a line per\n"
     "                                        entry: BILLBOARD TYPE START DIFFICULTY; then: end END\n"
     "  rules bag SEED COUNT                  the bonus kinds dealt into an empty bag with the bag seed SEED\n"
-    "--texts DLL takes the fatal-error texts from a resource library's \"TXT_FILE\" 141.\n";
+    "  scores dump FILE                      every high-score table: level, place, name, game, skill, score\n"
+    "  scores verify FILE                    \"ok\", or why the launcher would ignore the file\n"
+    "  scores add FILE LEVEL NAME GAMENUMBER DIFFICULTY SCORE   enter a score as the launcher does\n"
+    "--texts DLL takes the fatal-error texts from a resource library's \"TXT_FILE\" 141; without it they "
+    "come\n"
+    "from a Quelvar.dll beside qvdata or in the current folder, when there is one.\n";
 
 // Loads the text table from a resource library, as start-up does.
 void LoadTextsFrom(const char* dll)
@@ -42,6 +48,25 @@ void LoadTextsFrom(const char* dll)
     DWORD size = bytes ? SizeofResource(module, found) : 0;
     TextTable::LoadTexts(bytes, bytes ? size : 0);
     // The texts are copies; the library may go.
+    FreeLibrary(module);
+}
+
+// Without --texts: the texts of a "Quelvar.dll" beside the tool or in the current folder (LoadLibraryA looks
+// in that order), so that fatal errors read as sentences. A library that is missing or has no usable texts is
+// no error here.
+void LoadTextsIfThere()
+{
+    HMODULE module = LoadLibraryA("Quelvar.dll");
+    if (!module) return;
+    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(TEXT_RESOURCE_ID), TEXT_RESOURCE_TYPE);
+    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+    const void* bytes = loaded ? LockResource(loaded) : nullptr;
+    if (bytes) {
+        try {
+            TextTable::LoadTexts(bytes, SizeofResource(module, found));
+        } catch (const MsgException&) {
+        }
+    }
     FreeLibrary(module);
 }
 
@@ -61,6 +86,8 @@ int main(int argc, char** argv)
         if (args.size() >= 2 && args[0] == "--texts") {
             LoadTextsFrom(args[1].c_str());
             args.erase(args.begin(), args.begin() + 2);
+        } else {
+            LoadTextsIfThere();
         }
         if (args.empty()) return Usage(USAGE);
         std::string group = args[0];
@@ -70,9 +97,10 @@ int main(int argc, char** argv)
         if (group == "level") return RunLevel(args);
         if (group == "data") return RunData(args);
         if (group == "rules") return RunRules(args);
+        if (group == "scores") return RunScores(args);
         return Usage(USAGE);
     } catch (const MsgException&) {
-        std::fprintf(stderr, "%s\n", gMessageBuffer);
+        PrintConsole(stderr, std::string(gMessageBuffer) + "\n");
         return 3;
     } catch (const std::bad_alloc&) {
         std::fputs("qvdata: out of memory\n", stderr);

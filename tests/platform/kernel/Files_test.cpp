@@ -276,3 +276,28 @@ TEST(FileMapping, RefusesWhatWindowsRefuses)
 }
 
 } // namespace
+
+TEST(Files, MoveFileExReplacesOnlyWhenAskedAndFlushNeedsWriteAccess)
+{
+    TempDir dir;
+    dir.Write("Folder/new.txt", "new");
+    dir.Write("Folder/old.txt", "old");
+    EXPECT_FALSE(MoveFileExA("FOLDER\\NEW.TXT", "folder\\old.txt", 0));
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_TRUE(MoveFileExA("FOLDER\\NEW.TXT", "folder\\old.txt",
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+    std::ifstream in(dir.Path() / "Folder" / "old.txt");
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "new");
+    EXPECT_FALSE(MoveFileExA("folder\\missing.txt", "folder\\x.txt", MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+
+    HANDLE reader =
+        CreateFileA("folder\\old.txt", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_FALSE(FlushFileBuffers(reader));
+    CloseHandle(reader);
+    HANDLE writer = CreateFileA("folder\\old.txt", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_TRUE(FlushFileBuffers(writer));
+    CloseHandle(writer);
+}

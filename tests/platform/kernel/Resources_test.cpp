@@ -264,3 +264,29 @@ TEST(Resources, TruncatedOrCorruptedImagesAreRefused)
 }
 
 } // namespace
+
+TEST(Resources, ABareNameIsLookedForBesideTheProgramFirst)
+{
+    TempDir dir;
+    char program[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, program, MAX_PATH);
+    ASSERT_GT(length, 0u);
+    const std::string folder =
+        std::string(program, length).substr(0, std::string(program, length).rfind('/') + 1);
+    // The same name in the program's folder (an empty file: not a library) and in the current directory.
+    const std::string beside = folder + "qv-search-order.dll";
+    {
+        std::ofstream(beside, std::ios::binary) << "";
+    }
+    dir.Write("qv-search-order.dll", Library());
+    EXPECT_EQ(LoadLibraryA("qv-search-order.dll"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_BAD_EXE_FORMAT);
+    HMODULE here = LoadLibraryA("./qv-search-order.dll"); // a path is taken as it stands
+    EXPECT_NE(here, nullptr);
+    FreeLibrary(here);
+    std::remove(beside.c_str());
+    // Nothing beside the program: the current directory serves.
+    HMODULE found = LoadLibraryA("qv-search-order.dll");
+    EXPECT_NE(found, nullptr);
+    FreeLibrary(found);
+}

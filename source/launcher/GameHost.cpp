@@ -1,0 +1,3 @@
+#include "launcher/GameHost.h"
+
+GameHost* gGameHost = nullptr;

@@ -1,0 +1,119 @@
+#include "startup/GameGlobals.h"
+
+#include "engine/GameWinMain.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "d3d8.h"
+#include "fsound.h"
+#include "startup/MsgException.h"
+#include "text/TextTable.h"
+
+GameGlobals gGameGlobals;
+
+void GameGlobals::CreateInstanceMutex()
+{
+    mhMutex = CreateMutexA(nullptr, TRUE, INSTANCE_MUTEX);
+    mbAlreadyRunning = GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+GameGlobals::~GameGlobals()
+{
+    Release();
+}
+
+void GameGlobals::Release()
+{
+    if (mbSoundStarted) FSOUND_Close();
+    mbSoundStarted = false;
+    if (mhResourceLibrary) FreeLibrary(mhResourceLibrary);
+    mhResourceLibrary = nullptr;
+    mbWindowed = false;
+    mbAlreadyRunning = false;
+    mhInstance = nullptr;
+    if (mhMutex) CloseHandle(mhMutex);
+    mhMutex = nullptr;
+}
+
+void GameGlobals::LoadResourceLibrary()
+{
+    mhResourceLibrary = LoadLibraryA(RESOURCE_LIBRARY);
+    if (!mhResourceLibrary)
+        FatalErrorFixed(MSG_UNABLE_TO_LOAD, RESOURCE_LIBRARY, RESOURCE_LIBRARY, RESOURCE_LIBRARY);
+    HRSRC found = FindResourceA(mhResourceLibrary, MAKEINTRESOURCEA(TEXT_RESOURCE_ID), TEXT_RESOURCE_TYPE);
+    HGLOBAL loaded = found ? LoadResource(mhResourceLibrary, found) : nullptr;
+    const void* bytes = loaded ? LockResource(loaded) : nullptr;
+    const DWORD size = bytes ? SizeofResource(mhResourceLibrary, found) : 0;
+    TextTable::LoadTexts(bytes, bytes ? size : 0);
+}
+
+GameGlobals::Switches GameGlobals::ParseSwitches(const char* commandLine)
+{
+    Switches s;
+    const char* line = commandLine ? commandLine : "";
+    s.windowed = std::strstr(line, "/window") != nullptr;
+    s.noHardwareCursor = std::strstr(line, "/nodxcursor") != nullptr;
+    if (const char* device = std::strstr(line, "/device"))
+        // atoi's rules: leading blanks skipped, no number reads 0 (the primary adapter).
+        s.adapterRequest = std::atoi(device + std::strlen("/device"));
+    return s;
+}
+
+void GameGlobals::ReadCommandLine(HINSTANCE instance, const char* commandLine, WNDPROC gameWindowProcedure)
+{
+    FSOUND_Init(44100, 16, 1);
+    FSOUND_SetSFXMasterVolume(128);
+    mbSoundStarted = true;
+    mhInstance = instance;
+
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = gameWindowProcedure;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(101));
+    windowClass.hIconSm = windowClass.hIcon;
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    windowClass.lpszClassName = Text(23);
+    if (!RegisterClassExA(&windowClass)) FatalError(12);
+
+    const Switches s = ParseSwitches(commandLine);
+    mbWindowed = s.windowed;
+    miAdapterRequest = s.adapterRequest;
+    mbNoHardwareCursor = s.noHardwareCursor;
+}
+
+unsigned GameGlobals::CurrentAdapter() const
+{
+    if (miAdapterRequest == 0) return 0;
+    IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+    if (!d3d) return 0;
+    const UINT count = d3d->GetAdapterCount();
+    unsigned chosen = 0;
+    if (miAdapterRequest > 0 && static_cast<UINT>(miAdapterRequest) < count) {
+        chosen = static_cast<unsigned>(miAdapterRequest);
+    } else {
+        for (UINT a = count; a-- > 0;) {
+            D3DCAPS8 caps{};
+            if (d3d->GetDeviceCaps(a, D3DDEVTYPE_HAL, &caps) == D3D_OK &&
+                (caps.DevCaps & D3DDEVCAPS_HWRASTERIZATION)) {
+                chosen = a;
+                break;
+            }
+        }
+    }
+    d3d->Release();
+    return chosen;
+}
+
+void GameGlobals::ReportFatalError(const char* message)
+{
+    if (message) {
+        if (gGame.Window()) ShowWindow(gGame.Window(), SW_HIDE);
+        MessageBoxA(nullptr, message, Text(24), MB_ICONEXCLAMATION);
+    }
+    gGame.Release();
+    Release();
+}

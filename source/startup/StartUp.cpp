@@ -1,0 +1,105 @@
+#include "startup/StartUp.h"
+
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include "archive/CFSReader.h"
+#include "engine/Autoplay.h"
+#include "engine/GameWinMain.h"
+#include "launcher/LauncherApp.h"
+#include "startup/ConsoleText.h"
+#include "startup/GameGlobals.h"
+#include "startup/GameSeat.h"
+#include "startup/MsgException.h"
+#include "text/TextTable.h"
+
+namespace {
+
+constexpr const char* ARCHIVE = "Quelvar.cfs";
+constexpr int MINIMUM_BITS_PER_PIXEL = 16;
+
+// A running game window, else a running launcher, brought to the front. Returns whether one was found.
+bool BringRunningInstanceToFront()
+{
+    HWND running = FindWindowA(Text(23), Text(23));
+    if (!running) running = FindWindowA("Launcher", Text(23));
+    if (!running) return false;
+    SetForegroundWindow(running);
+    BringWindowToTop(running);
+    ShowWindow(running, SW_RESTORE);
+    return true;
+}
+
+int ScreenBitsPerPixel()
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    const int bits = GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES);
+    DeleteDC(dc);
+    return bits;
+}
+
+// The message box of a fatal error; the same text goes to the terminal, where there may be no display.
+int Fail(const char* message, int code)
+{
+    PrintConsole(stderr, std::string(message) + "\n");
+    gGameGlobals.ReportFatalError(message);
+    return code;
+}
+
+// The self-playing mode instead of the launcher; a malformed switch ends with code 2.
+int RunSelfPlaying(const char* commandLine)
+{
+    AutoplaySettings settings;
+    std::string error;
+    if (!ParseAutoplay(commandLine, settings, error)) {
+        PrintConsole(stderr, "quelvar: " + error + "\n");
+        return 2;
+    }
+    bool passed = false;
+    const int32_t score = RunAutoplay(settings, passed);
+    std::printf("%d %s\n", score, passed ? "passed" : "not passed");
+    return 0;
+}
+
+} // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showCommand)
+{
+    TextTable texts;
+    try {
+        gGameGlobals.LoadResourceLibrary();
+        if (gGameGlobals.IsAlreadyRunning()) {
+            BringRunningInstanceToFront();
+            return 1;
+        }
+        if (ScreenBitsPerPixel() < MINIMUM_BITS_PER_PIXEL) {
+            MessageBoxA(nullptr, Text(78), Text(24), MB_ICONEXCLAMATION);
+            return 0;
+        }
+        gArchive.Open(ARCHIVE);
+        gGameGlobals.ReadCommandLine(instance, commandLine, GameWindowProc);
+        gGame.mInstance = instance;
+        gGame.mWindowedMode = gGameGlobals.IsWindowed();
+        gGame.SetNoHardwareCursor(gGameGlobals.NoHardwareCursor());
+        if (std::string(commandLine).find("/autoplay") != std::string::npos) return RunSelfPlaying(commandLine);
+        GameSeat seat(gGame);
+        gGameHost = &seat;
+        {
+            CLauncherApp launcher;
+            launcher.Create(instance, previousInstance, gGameGlobals.ResourceLibrary(), commandLine,
+                            showCommand);
+            launcher.Run();
+        }
+        gGameHost = nullptr;
+        return 0;
+    } catch (const Tessel::EFailed&) {
+        return Fail(Text(34), 2);
+    } catch (const MsgException&) {
+        return Fail(gMessageBuffer, 3);
+    } catch (const std::bad_alloc&) {
+        return Fail(Text(16), 4);
+    } catch (...) {
+        return Fail(Text(34), 5);
+    }
+}
