@@ -55,6 +55,12 @@ function(qv_test_dir name dir)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE QV_TEST_DATA_DIR="${dir}/fixtures"
                                              QV_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # Tests that start the program itself share its single-instance lock: ctest runs them one at a time.
+  set(lock "")
+  if(name IN_LIST QV_PROGRAM_TEST_DIRS)
+    set(lock RESOURCE_LOCK quelvar_instance)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy;MESA_SHADER_CACHE_DISABLE=true")
+                       PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy;MESA_SHADER_CACHE_DISABLE=true"
+                       ${lock})
 endfunction()

@@ -24,13 +24,15 @@ class AutoplayTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The program works in the folder that holds it, as it does when staged for a player.
         for (const char* file : {"Quelvar.cfs", "Quelvar.dll"})
             std::filesystem::create_symlink(std::string(QV_BINARY_DIR) + "/content/" + file, dir.Path() / file);
+        std::filesystem::copy_file(QUELVAR_PATH, dir.Path() / "quelvar");
     }
     ToolResult Play(const std::string& switches)
     {
-        return RunTool("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + std::string(QUELVAR_PATH) +
-                       " /autoplay /fixedstep " + switches + " 2>&1");
+        return RunTool("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ./quelvar /autoplay /fixedstep " + switches +
+                       " 2>&1");
     }
     TempDir dir;
 };
