@@ -95,8 +95,10 @@ case "$cmd" in
     cmake --install build --prefix "$data" >/dev/null
     cd "$data"
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-      # The launcher waits for a player's mouse; headless there is nobody to click it.
-      echo "No display found (DISPLAY and WAYLAND_DISPLAY are unset): the launcher needs one. The game is staged in $data."
+      # The launcher waits for a player's mouse; headless the game plays a demo level by itself instead.
+      echo "No display found (DISPLAY and WAYLAND_DISPLAY are unset): playing a demo level by itself, headless."
+      SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} ./quelvar /autoplay /fixedstep /screenshots 1500 "$@"
+      echo "Screenshots of the demo game: $data/autoplay*.png"
       exit 0
     fi
     exec ./quelvar "$@"

@@ -19,13 +19,14 @@
 #include "startup/HandOver.h"
 #include "startup/ScrambledScore.h"
 #include "targets/BillboardGroup.h"
+#include "targets/BillboardWave.h"
 #include "targets/ImpactEffect.h"
 #include "targets/LayerData.h"
 #include "targets/Sprite.h"
 
 class LevelReader;
 class BillboardSprite;
-class BillboardWave;
+
 class BonusObject;
 class ImpactEffect;
 struct ID3DXFont;
