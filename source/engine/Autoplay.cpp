@@ -39,6 +39,8 @@ bool SwitchValue(const std::string& line, const std::string& name, std::string& 
 // it reloads an empty weapon, and after the end screen it clicks to leave.
 class SimulatedPlayer {
 public:
+    enum class Button { Left, Right };
+
     SimulatedPlayer(GameWinMain& game, uint32_t seed) : mGame(game), mRandom(seed) {}
 
     void Act()
@@ -47,23 +49,23 @@ public:
         if (now < mNextAction) return;
         mNextAction = now + 180 + static_cast<DWORD>(mRandom() % 260);
         if (mGame.EndScreenDue()) {
-            if (mGame.EndDelayPassed()) Click(400, 300, platform::testing::Button::Left);
+            if (mGame.EndDelayPassed()) Click(400, 300, Button::Left);
             return;
         }
         if (mGame.LevelRunOut() || mGame.IsClockFrozen()) return;
         const Weapon& weapon = mGame.Weapons().Current();
         if (weapon.rounds <= 0 && mGame.Weapons().TriggerState() != WeaponManager::TRIGGER_RELOADING) {
-            Click(400, 300, platform::testing::Button::Right);
+            Click(400, 300, Button::Right);
             return;
         }
         int x = 0, y = 0;
         if (!ChooseTarget(x, y)) {
-            if (weapon.rounds < weapon.capacity && mRandom() % 4 == 0) Click(400, 300, platform::testing::Button::Right);
+            if (weapon.rounds < weapon.capacity && mRandom() % 4 == 0) Click(400, 300, Button::Right);
             return;
         }
         if (mRandom() % 8 == 0) x += static_cast<int>(mRandom() % 2 ? 40 + mRandom() % 40 : -40 - mRandom() % 40);
         x = std::clamp(x, 0, static_cast<int>(SCREEN_WIDTH) - 1);
-        Click(x, y, platform::testing::Button::Left);
+        Click(x, y, Button::Left);
         if (mGame.Weapons().CurrentSlot() == 3) Release(x, y);
     }
 
@@ -100,13 +102,22 @@ private:
         return false;
     }
 
-    void Click(int x, int y, platform::testing::Button button)
+    // The messages a person's mouse causes: the pointer moves there, then the button goes down (and up).
+    void Click(int x, int y, Button button)
     {
-        const POINT at = platform::testing::ClientToScreenPoint(mGame.Window(), x, y);
-        platform::testing::MouseMove(at.x, at.y);
-        platform::testing::MouseDown(at.x, at.y, button);
-        if (button != platform::testing::Button::Left || mGame.Weapons().CurrentSlot() != 3)
-            platform::testing::MouseUp(at.x, at.y, button);
+        HWND window = mGame.Window();
+        POINT at{x, y};
+        ClientToScreen(window, &at);
+        SetCursorPos(at.x, at.y);
+        const LPARAM where = static_cast<LPARAM>((static_cast<uint32_t>(y) << 16) | (static_cast<uint32_t>(x) & 0xFFFF));
+        PostMessageA(window, WM_MOUSEMOVE, 0, where);
+        if (button == Button::Left) {
+            PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, where);
+            if (mGame.Weapons().CurrentSlot() != 3) PostMessageA(window, WM_LBUTTONUP, 0, where);
+        } else {
+            PostMessageA(window, WM_RBUTTONDOWN, MK_RBUTTON, where);
+            PostMessageA(window, WM_RBUTTONUP, 0, where);
+        }
     }
 
     void Release(int x, int y)
@@ -121,8 +132,9 @@ public:
     void LetGo()
     {
         if (!mReleasePending || mGame.FrameTime() < mNextAction - 60) return;
-        const POINT at = platform::testing::ClientToScreenPoint(mGame.Window(), mReleaseX, mReleaseY);
-        platform::testing::MouseUp(at.x, at.y, platform::testing::Button::Left);
+        const LPARAM where = static_cast<LPARAM>((static_cast<uint32_t>(mReleaseY) << 16) |
+                                                 (static_cast<uint32_t>(mReleaseX) & 0xFFFF));
+        PostMessageA(mGame.Window(), WM_LBUTTONUP, 0, where);
         mReleasePending = false;
     }
 
