@@ -239,6 +239,7 @@ int32_t RunAutoplay(const AutoplaySettings& settings, bool& passed)
         if (settings.fixedStep && !gGame.IsFrameDue()) platform::testing::AdvanceClock(FIXED_STEP_MS);
         if (!gGame.IsFrameDue()) return;
         player.Act();
+        if (frames > 0 && settings.afterFrame) settings.afterFrame();
         ++frames;
         if (settings.screenshotEvery != 0 && frames % settings.screenshotEvery == 0) {
             std::vector<uint32_t> pixels;

@@ -9,6 +9,7 @@
 // /fixedstep runs the game clock in steps of 16 ms a frame instead of real time; /events writes the game as
 // tab-separated lines, the game time first, and last "end", the score and whether the level was passed.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 struct AutoplaySettings {
@@ -20,6 +21,7 @@ struct AutoplaySettings {
     bool windowed = false;
     uint32_t maxFrames = 0; // 0: until the simulated player leaves
     uint32_t screenshotEvery = 0; // frames between PNG screenshots (autoplayNNNNNN.png); 0: none
+    std::function<void()> afterFrame; // called after every frame (benchmarks)
 };
 
 // The settings a command line gives; false (with a reason) for a malformed one.

@@ -1,6 +1,7 @@
 #include "engine/DXRenderer.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "startup/MsgException.h"
 #include "win32_kernel.h"
@@ -268,6 +269,7 @@ bool DXRenderer::IsFrameDue()
 void DXRenderer::Render()
 {
     if (!mDevice) return;
+    const auto started = std::chrono::steady_clock::now();
     HRESULT level = mDevice->TestCooperativeLevel();
     if (level == D3DERR_DEVICELOST) {
         if (!mPaused) {
@@ -288,6 +290,8 @@ void DXRenderer::Render()
         mDevice->EndScene();
     }
     mDevice->Present(nullptr, nullptr, nullptr, nullptr);
+    mLastFrameMicroseconds =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started).count();
 }
 
 void DXRenderer::CreateVertexBuffer(UINT count)

@@ -70,6 +70,9 @@ class DXRenderer {
     const D3DXVECTOR3& Up() const { return mUp; }
     IDirect3DVertexBuffer8* VertexBuffer() const { return mVertexBuffer; }
     UINT VertexCapacity() const { return mVertexCapacity; }
+    // How long the last frame took on the wall clock (for benchmarks): all of Render, and its drawing alone.
+    double LastFrameMicroseconds() const { return mLastFrameMicroseconds; }
+    double LastDrawMicroseconds() const { return mLastDrawMicroseconds; }
 
   protected:
     IDirect3D8* mDirect3D = nullptr;
@@ -94,6 +97,8 @@ class DXRenderer {
     DWORD mClockOffset = 0;
     UINT mTimerPeriod = 0;
     int64_t mPerformanceFrequency = 0;
+    double mLastFrameMicroseconds = 0;
+    double mLastDrawMicroseconds = 0;
 
   private:
     void RestoreDefaults();

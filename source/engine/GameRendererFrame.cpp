@@ -1,6 +1,7 @@
 // One frame of the game: the clock's slow motion and transitions, the weapons and the scene's logic, the scene
 // drawn, the heads-up display, and the end of the level; and the hit test of a shot.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -63,6 +64,7 @@ void DXGameRenderer::Draw()
                   mStats.friendsHit);
     RemoveFinishedEffects();
 
+    const auto drawing = std::chrono::steady_clock::now();
     DrawScene();
     // The shots' bursts, the bonus objects and the fade of a transition over the scene.
     ImpactEffect::SetPointStates(mDevice);
@@ -85,6 +87,8 @@ void DXGameRenderer::Draw()
                           D3DXVECTOR2(ViewOffsetX(), ViewOffsetY()));
     if (mShowFrameRate) DrawFrameRate();
     if (EndScreenDue()) DrawEndScreen();
+    mLastDrawMicroseconds =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - drawing).count();
 }
 
 void DXGameRenderer::UpdateSlowMotion()
