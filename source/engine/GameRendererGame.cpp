@@ -29,7 +29,6 @@ constexpr DWORD MULTIPLIER_TIME = 15000;
 constexpr DWORD BONUS_WEAPON_TIME = 20000;
 constexpr DWORD SHAKE_TIME = 1000;
 constexpr int32_t BONUS_SCORE = 2500;
-constexpr uint32_t BAG_SIZE = 100;
 constexpr uint32_t NEXT_FROM_BAG = 9;
 constexpr uint32_t KIND_EXTRA_TIME = 3;
 constexpr float FONT_WIDTH = 20.0f, FONT_HEIGHT = 30.0f, FONT_DEPTH = 12.0f;
