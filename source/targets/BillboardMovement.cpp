@@ -156,7 +156,9 @@ float BillboardSprite::GetPhase(DWORD time, bool raw)
         p = 1.0f;
     } else if (mShownFrom <= time && time <= mDisappearStart) {
         p = 0.0f;
-    } else if (time < mShownFrom) {
+    } else if (time < mShownFrom && time <= mDisappearStart) {
+        // Appearing. A hit while appearing moves the disappear start before the shown-from time (the target
+        // turns back or leaves at once); from then on the target is disappearing, not appearing.
         p = static_cast<float>(mShownFrom - time) / static_cast<float>(mShownFrom - mAppearStart);
         if (!raw) {
             bool vibrating = false;

@@ -56,8 +56,8 @@ struct BillboardKeys {
                            " " + std::to_string(y) + "\r\nScale=" + LevelFloat(scale) +
                            "\r\nMoveType=" + move + "\r\nLayer=" + std::to_string(layer) +
                            "\r\nMoveBorders=" + LevelFloat(border1) + " " + LevelFloat(border2) +
-                           "\r\nBonus=" + std::to_string(bonus) + "\r\nFlipXY=" + std::to_string(flipX) + " " +
-                           std::to_string(flipY) + "\r\nTwist=" + LevelFloat(twist) +
+                           "\r\nBonus=" + std::to_string(bonus) + "\r\nFlipXY=" + std::to_string(flipX) +
+                           " " + std::to_string(flipY) + "\r\nTwist=" + LevelFloat(twist) +
                            "\r\nFade=" + (fade ? "1" : "0") + "\r\nRotate=" + std::to_string(rotate) + "\r\n";
         if (path) {
             text += "PathKeyCnt=" + std::to_string(pathKeys.size() / 2) + "\r\nPathKeys=";
