@@ -93,12 +93,26 @@ float EaseAppearing(float p, float amplitude, bool& vibrating)
 
 namespace {
 
+// A coordinate as a whole number, saturated: pictures far outside the level, or scaled beyond reason, still
+// give a rectangle.
+LONG Saturated(double value)
+{
+    if (!(value > std::numeric_limits<LONG>::min())) return std::numeric_limits<LONG>::min();
+    if (!(value < std::numeric_limits<LONG>::max())) return std::numeric_limits<LONG>::max();
+    return static_cast<LONG>(value);
+}
+
+LONG SaturatingAdd(LONG a, LONG b)
+{
+    return Saturated(static_cast<double>(a) + static_cast<double>(b));
+}
+
 void Extend(RECT& r, float x, float y)
 {
-    r.left = std::min<LONG>(r.left, static_cast<LONG>(std::floor(x)));
-    r.top = std::min<LONG>(r.top, static_cast<LONG>(std::floor(y)));
-    r.right = std::max<LONG>(r.right, static_cast<LONG>(std::ceil(x)));
-    r.bottom = std::max<LONG>(r.bottom, static_cast<LONG>(std::ceil(y)));
+    r.left = std::min(r.left, Saturated(std::floor(x)));
+    r.top = std::min(r.top, Saturated(std::floor(y)));
+    r.right = std::max(r.right, Saturated(std::ceil(x)));
+    r.bottom = std::max(r.bottom, Saturated(std::ceil(y)));
 }
 
 constexpr int ROTATION_SAMPLES = 16;
@@ -180,10 +194,9 @@ float BillboardSprite::GetRotationPhase(DWORD time)
     return static_cast<float>((time - mAppearStart) % period) / static_cast<float>(period);
 }
 
-uint32_t BillboardSprite::EffectiveMoveType(DWORD time) const
+uint32_t LeavingMoveType(uint32_t moveType)
 {
-    if (mDisappearStart == mGoneAt || time < mDisappearStart) return mMoveType;
-    switch (mMoveType) {
+    switch (moveType) {
     case SlideLeft:
         return FlapLeft;
     case SlideRight:
@@ -193,8 +206,14 @@ uint32_t BillboardSprite::EffectiveMoveType(DWORD time) const
     case SlideTop:
         return FlapTop;
     default:
-        return mMoveType;
+        return moveType;
     }
+}
+
+uint32_t BillboardSprite::EffectiveMoveType(DWORD time) const
+{
+    if (mDisappearStart == mGoneAt || time < mDisappearStart) return mMoveType;
+    return LeavingMoveType(mMoveType);
 }
 
 Movement BillboardSprite::BuildMovement(uint32_t moveType, float p, float rotationPhase) const
@@ -435,17 +454,20 @@ bool BillboardSprite::HitTestPicture(const D3DXVECTOR3& shotPoint, UINT& picture
     return false;
 }
 
-void BillboardSprite::AddCornersToBounds(const Movement& movement, float offsetX, float offsetY,
-                                         RECT& bounds) const
+float BillboardSprite::AddCornersToBounds(const Movement& movement, float offsetX, float offsetY,
+                                          RECT& bounds) const
 {
     const float w = mPicture ? static_cast<float>(mPicture->mPictureWidth) : 0.0f;
     const float h = mPicture ? static_cast<float>(mPicture->mPictureHeight) : 0.0f;
+    float depth = 0;
     for (const D3DXVECTOR3& corner :
          {D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(w, 0, 0), D3DXVECTOR3(0, h, 0), D3DXVECTOR3(w, h, 0)}) {
         const D3DXVECTOR3 moved = Transform(corner, movement.matrix);
         Extend(bounds, moved.x * mWorld._11 + mWorld._41 + offsetX,
                moved.y * mWorld._22 + mWorld._42 + offsetY);
+        depth = std::max(depth, std::fabs(moved.z));
     }
+    return depth;
 }
 
 void BillboardSprite::GetBoundsRaw(RECT& bounds) const
@@ -468,6 +490,12 @@ void BillboardSprite::GetBoundsRaw(RECT& bounds) const
     }
 }
 
+// The rectangle holds the corners at rest, turned when the target rotates, at the end of a slide, and through
+// the movement at a few phases of its range (for a slide also as the flap it leaves as; twists reach beyond the
+// picture's rest rectangle as they turn), all before the perspective. The perspective moves a corner of depth
+// z (in the picture's own units) towards or away from the screen's centre by z / 768 of its distance from
+// it as drawn, and a drawn corner lies at most half a screen from the centre: so the rectangle grows by that
+// much of half the screen's width and height, whatever the camera.
 void BillboardSprite::GetBounds(RECT& bounds) const
 {
     GetBoundsRaw(bounds);
@@ -476,5 +504,27 @@ void BillboardSprite::GetBounds(RECT& bounds) const
     Movement rest;
     D3DXMatrixIdentity(&rest.matrix);
     AddCornersToBounds(rest, x, y, bounds);
-    if (mTwist != 0) AddCornersToBounds(BuildMovement(mMoveType, mLowerBorder, 0.0f), 0, 0, bounds);
+
+    constexpr int PHASE_SAMPLES = 8;
+    const bool turns = mRotationPeriod >= 1 && (mMoveType == SlideLeft || mMoveType == SlideRight ||
+                                                 mMoveType == MoveNone);
+    const uint32_t leavingAs = LeavingMoveType(mMoveType);
+    float depth = 0;
+    for (uint32_t moveType : {mMoveType, leavingAs}) {
+        for (int i = 0; i <= PHASE_SAMPLES; ++i) {
+            const float phase = mLowerBorder + (mUpperBorder - mLowerBorder) * static_cast<float>(i) / PHASE_SAMPLES;
+            for (int r = 0; r < (turns ? ROTATION_SAMPLES : 1); ++r) {
+                const float rotation = static_cast<float>(r) / ROTATION_SAMPLES;
+                depth = std::max(depth, AddCornersToBounds(BuildMovement(moveType, phase, rotation), 0, 0, bounds));
+            }
+        }
+        if (leavingAs == mMoveType) break;
+    }
+    if (bounds.left > bounds.right) return;
+    const LONG marginX = static_cast<LONG>(std::ceil(SCREEN_WIDTH / 2.0f * depth / FOCAL_DISTANCE));
+    const LONG marginY = static_cast<LONG>(std::ceil(SCREEN_HEIGHT / 2.0f * depth / FOCAL_DISTANCE));
+    bounds.left = SaturatingAdd(bounds.left, -marginX);
+    bounds.top = SaturatingAdd(bounds.top, -marginY);
+    bounds.right = SaturatingAdd(bounds.right, marginX);
+    bounds.bottom = SaturatingAdd(bounds.bottom, marginY);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "engine/DXGameRenderer.h"
 #include "targets/BillboardWave.h"
@@ -22,6 +23,11 @@ DWORD StepTime(uint32_t difficulty)
 int32_t SegmentLength(const POINT& a, const POINT& b)
 {
     return std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
+}
+
+LONG Clamped(double value)
+{
+    return static_cast<LONG>(std::clamp<double>(value, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
 }
 
 } // namespace
@@ -141,6 +147,21 @@ float MovingBillbSprite::GetRotationPhase(DWORD time)
     float turns = std::atan2(dy, dx) / (2 * D3DX_PI);
     if (leftwards) turns = -turns;
     return turns < 0 ? turns + 1.0f : turns;
+}
+
+void MovingBillbSprite::GetBounds(RECT& bounds) const
+{
+    StayingBillboardSprite::GetBounds(bounds);
+    if (mPathKeys.size() < 2 || bounds.left > bounds.right) return;
+    const D3DXVECTOR3 at = GetPosition();
+    const RECT here = bounds;
+    for (const POINT& key : mPathKeys) {
+        const double dx = key.x - static_cast<double>(at.x), dy = key.y - static_cast<double>(at.y);
+        bounds.left = std::min(bounds.left, Clamped(here.left + dx));
+        bounds.top = std::min(bounds.top, Clamped(here.top + dy));
+        bounds.right = std::max(bounds.right, Clamped(here.right + dx));
+        bounds.bottom = std::max(bounds.bottom, Clamped(here.bottom + dy));
+    }
 }
 
 float MovingBillbSprite::GetPhase(DWORD time, bool raw)

@@ -41,10 +41,11 @@ constexpr uint32_t kSky = 0x6080B0, kWall = 0xA05030, kGround = 0x407030, kMagen
 // The target picture: a green body with a red band at its left edge, a blue one at its right, a yellow one
 // along its top and a cyan one along its bottom, and a transparent hole in the middle.
 constexpr uint32_t kLeftBand = 0xE03030, kRightBand = 0x3030E0, kTopBand = 0xE0E030, kBottomBand = 0x30E0E0,
-                   kBody = 0x30C030, kNear = 0xA030C0;
-constexpr int kTargetWidth = 64, kTargetHeight = 96;
-constexpr int kBand = 12;
-constexpr int kHoleLeft = 24, kHoleTop = 40, kHoleSize = 16;
+                   kBody = 0x30C030, kNearColour = 0xA030C0;
+// Its size is a power of two, as the texture loader would otherwise stretch it.
+constexpr int kTargetWidth = 32, kTargetHeight = 64;
+constexpr int kBand = 6;
+constexpr int kHoleLeft = 12, kHoleTop = 24, kHoleWidth = 8, kHoleHeight = 16;
 // The house of the depth picture: x 330 to 469, y 300 to 559 at depth 200; the ground from y 560 on at 250;
 // the sky behind everything at 0.
 constexpr int kHouseLeft = 330, kHouseRight = 470, kHouseTop = 300, kGroundTop = 560;
@@ -52,7 +53,7 @@ constexpr uint8_t kHouseDepth = 200, kGroundDepth = 250;
 
 inline uint32_t TargetTexel(int x, int y)
 {
-    if (x >= kHoleLeft && x < kHoleLeft + kHoleSize && y >= kHoleTop && y < kHoleTop + kHoleSize)
+    if (x >= kHoleLeft && x < kHoleLeft + kHoleWidth && y >= kHoleTop && y < kHoleTop + kHoleHeight)
         return kMagenta;
     if (x < kBand) return kLeftBand;
     if (x >= kTargetWidth - kBand) return kRightBand;
@@ -93,7 +94,7 @@ class TargetsFixture : public gametest::GameRendererFixtureOf<TestGame> {
         dir.Write("Data/BillboardGfx/target.bmp", gametest::Bmp24(kTargetWidth, kTargetHeight, TargetTexel));
         dir.Write("Data/BillboardGfx/near.bmp",
                   gametest::Bmp24(kTargetWidth, kTargetHeight, [](int x, int y) {
-                      return TargetTexel(x, y) == kMagenta ? kMagenta : kNear;
+                      return TargetTexel(x, y) == kMagenta ? kMagenta : kNearColour;
                   }));
     }
 
