@@ -491,11 +491,11 @@ void BillboardSprite::GetBoundsRaw(RECT& bounds) const
 }
 
 // The rectangle holds the corners at rest, turned when the target rotates, at the end of a slide, and through
-// the movement at a few phases of its range (for a slide also as the flap it leaves as; twists reach beyond the
-// picture's rest rectangle as they turn), all before the perspective. The perspective moves a corner of depth
-// z (in the picture's own units) towards or away from the screen's centre by z / 768 of its distance from
-// it as drawn, and a drawn corner lies at most half a screen from the centre: so the rectangle grows by that
-// much of half the screen's width and height, whatever the camera.
+// the movement at a few phases of its range (for a slide also as the flap it leaves as; twists reach beyond
+// the picture's rest rectangle as they turn), all before the perspective. The perspective moves a corner of
+// depth z (in the picture's own units) towards or away from the screen's centre by z / 768 of its distance
+// from it as drawn, and a drawn corner lies at most half a screen from the centre: so the rectangle grows by
+// that much of half the screen's width and height, whatever the camera.
 void BillboardSprite::GetBounds(RECT& bounds) const
 {
     GetBoundsRaw(bounds);
@@ -506,16 +506,18 @@ void BillboardSprite::GetBounds(RECT& bounds) const
     AddCornersToBounds(rest, x, y, bounds);
 
     constexpr int PHASE_SAMPLES = 8;
-    const bool turns = mRotationPeriod >= 1 && (mMoveType == SlideLeft || mMoveType == SlideRight ||
-                                                 mMoveType == MoveNone);
+    const bool turns =
+        mRotationPeriod >= 1 && (mMoveType == SlideLeft || mMoveType == SlideRight || mMoveType == MoveNone);
     const uint32_t leavingAs = LeavingMoveType(mMoveType);
     float depth = 0;
     for (uint32_t moveType : {mMoveType, leavingAs}) {
         for (int i = 0; i <= PHASE_SAMPLES; ++i) {
-            const float phase = mLowerBorder + (mUpperBorder - mLowerBorder) * static_cast<float>(i) / PHASE_SAMPLES;
+            const float phase =
+                mLowerBorder + (mUpperBorder - mLowerBorder) * static_cast<float>(i) / PHASE_SAMPLES;
             for (int r = 0; r < (turns ? ROTATION_SAMPLES : 1); ++r) {
                 const float rotation = static_cast<float>(r) / ROTATION_SAMPLES;
-                depth = std::max(depth, AddCornersToBounds(BuildMovement(moveType, phase, rotation), 0, 0, bounds));
+                depth = std::max(depth,
+                                 AddCornersToBounds(BuildMovement(moveType, phase, rotation), 0, 0, bounds));
             }
         }
         if (leavingAs == mMoveType) break;

@@ -27,7 +27,8 @@ int32_t SegmentLength(const POINT& a, const POINT& b)
 
 LONG Clamped(double value)
 {
-    return static_cast<LONG>(std::clamp<double>(value, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
+    return static_cast<LONG>(
+        std::clamp<double>(value, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
 }
 
 } // namespace
