@@ -46,6 +46,9 @@ void BillboardSprite::Clear()
 
 void BillboardSprite::SetBorders(float border1, float border2)
 {
+    // A border that is not a number is taken as 0, so that the rule below still orders the two.
+    if (std::isnan(border1)) border1 = 0;
+    if (std::isnan(border2)) border2 = 0;
     if (border2 > border1) {
         border1 = 1.0f - border1;
         border2 = 1.0f - border2;

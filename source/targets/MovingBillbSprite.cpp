@@ -20,15 +20,21 @@ DWORD StepTime(uint32_t difficulty)
     return STEP_TIME_MS[std::min(difficulty, 2u)];
 }
 
-int32_t SegmentLength(const POINT& a, const POINT& b)
+// Keys may lie anywhere in the 32-bit range: their differences and the lengths are taken in 64 bits.
+int64_t SegmentLength(const POINT& a, const POINT& b)
 {
-    return std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
+    return std::max(std::abs(int64_t{b.x} - a.x), std::abs(int64_t{b.y} - a.y));
 }
 
 LONG Clamped(double value)
 {
     return static_cast<LONG>(
         std::clamp<double>(value, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
+}
+
+DWORD SaturatedTime(uint64_t value)
+{
+    return static_cast<DWORD>(std::min<uint64_t>(value, std::numeric_limits<DWORD>::max()));
 }
 
 } // namespace
@@ -47,7 +53,7 @@ void MovingBillbSprite::AddPathKeys(uint32_t count, const int32_t* keys)
 {
     const D3DXVECTOR3 position = GetPosition();
     mPathKeys.clear();
-    SetPathKey(0, static_cast<int32_t>(position.x), static_cast<int32_t>(position.y));
+    SetPathKey(0, Clamped(position.x), Clamped(position.y));
     for (uint32_t i = 0; keys && i < count; ++i)
         SetPathKey(i + 1, keys[2 * i], keys[2 * i + 1]);
 }
@@ -55,16 +61,16 @@ void MovingBillbSprite::AddPathKeys(uint32_t count, const int32_t* keys)
 DWORD MovingBillbSprite::PathLength() const
 {
     if (mPathKeys.size() < 2) return 1;
-    DWORD length = 1;
+    uint64_t length = 1;
     for (size_t i = 1; i < mPathKeys.size(); ++i)
-        length += static_cast<DWORD>(SegmentLength(mPathKeys[i - 1], mPathKeys[i]));
-    return length;
+        length += static_cast<uint64_t>(SegmentLength(mPathKeys[i - 1], mPathKeys[i]));
+    return SaturatedTime(length);
 }
 
 DWORD MovingBillbSprite::GetShowDuration(uint32_t difficulty) const
 {
     if (IsGag(mType)) return 0;
-    return PathLength() * StepTime(difficulty);
+    return SaturatedTime(uint64_t{PathLength()} * StepTime(difficulty));
 }
 
 void MovingBillbSprite::ResetShow()
@@ -104,16 +110,19 @@ POINT MovingBillbSprite::PathPosition(DWORD time) const
     for (size_t i = 1; i < mPathKeys.size(); ++i) {
         const POINT& a = mPathKeys[i - 1];
         const POINT& b = mPathKeys[i];
-        const int32_t length = SegmentLength(a, b);
+        const int64_t length = SegmentLength(a, b);
         if (length == 0) continue;
         if (start + static_cast<uint64_t>(length) >= u) {
-            const int32_t dx = b.x - a.x, dy = b.y - a.y;
+            const int64_t dx = int64_t{b.x} - a.x, dy = int64_t{b.y} - a.y;
             const bool alongX = std::abs(dx) > std::abs(dy);
-            const int32_t dominant = alongX ? dx : dy;
-            int32_t e = static_cast<int32_t>(u - start);
+            const int64_t dominant = alongX ? dx : dy;
+            int64_t e = static_cast<int64_t>(u - start);
             if (dominant < 0) e = -e;
-            if (alongX) return {a.x + e, a.y + e * dy / dominant};
-            return {a.x + e * dx / dominant, a.y + e};
+            // The product of two 33-bit differences needs more than 64 bits; the position it gives lies
+            // between the two keys again and fits in 32.
+            const auto across = [&](int64_t d) { return static_cast<int64_t>(__int128{e} * d / dominant); };
+            if (alongX) return {static_cast<LONG>(a.x + e), static_cast<LONG>(a.y + across(dy))};
+            return {static_cast<LONG>(a.x + across(dx)), static_cast<LONG>(a.y + e)};
         }
         start += static_cast<uint64_t>(length);
     }
@@ -126,7 +135,7 @@ int MovingBillbSprite::SegmentAt(DWORD time) const
     const uint64_t u = window == 0 ? 0 : uint64_t(PathLength()) * uint64_t(time - mAppearStart) / window;
     uint64_t start = 0;
     for (size_t i = 1; i < mPathKeys.size(); ++i) {
-        const int32_t length = SegmentLength(mPathKeys[i - 1], mPathKeys[i]);
+        const int64_t length = SegmentLength(mPathKeys[i - 1], mPathKeys[i]);
         if (length == 0) continue;
         if (start + static_cast<uint64_t>(length) >= u) return static_cast<int>(i);
         start += static_cast<uint64_t>(length);

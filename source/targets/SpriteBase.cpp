@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "engine/DXRenderer.h"
 #include "startup/MsgException.h"
@@ -223,12 +224,24 @@ D3DXVECTOR3 SpriteBase::GetScale() const
     return {std::fabs(mWorld._11), std::fabs(mWorld._22), std::fabs(mWorld._33)};
 }
 
+namespace {
+
+// A scaled size as a whole number; a scale that is huge or not a number saturates instead of overflowing.
+int ScaledSize(float scale, UINT size)
+{
+    const double scaled = std::floor(std::fabs(static_cast<double>(scale)) * size);
+    if (!(scaled < std::numeric_limits<int>::max())) return scaled > 0 ? std::numeric_limits<int>::max() : 0;
+    return static_cast<int>(scaled);
+}
+
+} // namespace
+
 int SpriteBase::ScaledWidth() const
 {
-    return mPicture ? static_cast<int>(std::floor(std::fabs(mWorld._11) * mPicture->mPictureWidth)) : 0;
+    return mPicture ? ScaledSize(mWorld._11, mPicture->mPictureWidth) : 0;
 }
 
 int SpriteBase::ScaledHeight() const
 {
-    return mPicture ? static_cast<int>(std::floor(std::fabs(mWorld._22) * mPicture->mPictureHeight)) : 0;
+    return mPicture ? ScaledSize(mWorld._22, mPicture->mPictureHeight) : 0;
 }
