@@ -21,7 +21,7 @@ const char* const USAGE =
     "  cfs unpack ARCHIVE DIR\n"
     "  res list DLL | res cat DLL TYPE ID | res pack OUT.dll MANIFEST\n"
     "  level check FILE [ARCHIVE]            a level file as the game reads it\n"
-    "  level list [ARCHIVE] | level show NAME OUT [--x X] [--archive ARCHIVE]\n"
+    "  level list [ARCHIVE] | level show NAME OUT [--x X] [--time MS] [--archive ARCHIVE]\n"
     "  data check DIR_OR_ARCHIVE [DLL]       is a data set complete and consistent\n"
     "--texts DLL takes the fatal-error texts from a resource library's \"TXT_FILE\" 141.\n";
 
