@@ -97,7 +97,9 @@ DWORD MovingBillbSprite::Start(const BillboardWave& wave, UINT index, DXGameRend
     // Until a hit, the disappear start holds the fade-out duration and the gone-at time stays 0.
     mDisappearStart = static_cast<DWORD>(300.0f / renderer.SpeedFactor());
     mGoneAt = 0;
-    mScore = static_cast<int32_t>(3 - std::min(entry.difficulty, 2u)) * (mTemplate ? mTemplate->mScore : 0);
+    // In 32 bits that wrap, as every score does: a template may carry any score.
+    const uint32_t templateScore = mTemplate ? static_cast<uint32_t>(mTemplate->mScore) : 0;
+    mScore = static_cast<int32_t>((3 - std::min(entry.difficulty, 2u)) * templateScore);
     return mAppearStart;
 }
 

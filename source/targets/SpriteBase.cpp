@@ -155,6 +155,8 @@ bool SpriteBase::TestTexel(UINT triangle, const float (&u)[3], const float (&v)[
     if (!tile || mPicture->mColumns == 0) return false;
     const float tu = u[0] + hitU * (u[1] - u[0]) + hitV * (u[2] - u[0]);
     const float tv = v[0] + hitU * (v[1] - v[0]) + hitV * (v[2] - v[0]);
+    // Geometry that is not a number (a picture scaled or twisted by such a value) hits nothing.
+    if (std::isnan(tu) || std::isnan(tv)) return false;
     const auto texel = [](float t, UINT size) {
         const float scaled = std::floor(t * static_cast<float>(size));
         return static_cast<UINT>(std::clamp(scaled, 0.0f, static_cast<float>(size - 1)));

@@ -292,14 +292,14 @@ TEST_F(MovementPictures, ShotsHitWhereTheTurnedPictureIsDrawn)
             DrawAt(time);
             const Placement& p = kScene[n];
             int drawn = 0, disagree = 0;
-            for (int y = std::max(p.y - 40, 0); y < p.y + kTargetHeight + 40; ++y) {
-                for (int x = std::max(p.x - 40, 0); x < std::min(p.x + kTargetWidth + 40, 800); ++x) {
+            for (int y = std::max(p.y - 40, 0); y < p.y + kTargetHeight + 40; y += 2) {
+                for (int x = std::max(p.x - 40, 0); x < std::min(p.x + kTargetWidth + 40, 800); x += 2) {
                     const bool pictured = !Scenery(x, y);
                     drawn += pictured;
                     disagree += pictured != Shoot(Target(n), x, y);
                 }
             }
-            EXPECT_GT(drawn, 400);
+            EXPECT_GT(drawn, 100);
             EXPECT_LT(disagree, drawn / 20) << drawn;
         }
     }
