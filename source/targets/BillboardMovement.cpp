@@ -296,6 +296,11 @@ void BillboardSprite::GetSlideOffset(uint32_t moveType, float p, float& x, float
     }
 }
 
+// The perspective's eye looks at the middle of the screen: the camera's top left (the eye of the scene's
+// camera) plus half the screen, taken into the picture's own coordinates (the inverse of the world matrix's
+// scale and translation) and less the slide offset, which is added again after the projection. A turned picture
+// is thus seen as from a viewer 768 of its own pixels in front of the screen's centre: its far edge shrinks
+// towards the centre, and a flap far from the centre shows some of its face even when turned a quarter.
 D3DXVECTOR3 BillboardSprite::VanishingPoint(const DXGameRenderer& renderer) const
 {
     const float cx = renderer.Eye().x + SCREEN_WIDTH / 2.0f - mOffsetX;
@@ -304,6 +309,12 @@ D3DXVECTOR3 BillboardSprite::VanishingPoint(const DXGameRenderer& renderer) cons
     return D3DXVECTOR3((cx - mWorld._41) / sx, (cy - mWorld._42) / sy, 0);
 }
 
+// Each corner: the movement, the perspective in the picture's own coordinates, then the world matrix. The
+// vertices are pre-transformed, so the camera's scroll is taken out here (screen x = level x - the eye's x;
+// the eye's half-pixel offset puts level pixels on screen pixels as the scene's projection does). Every corner
+// gets the depth the scene's projection gives a level point on the billboard's layer (layer x 64), whatever
+// its turn: the drawing of the scene compares targets, and the scenery masks of their z-modifiers half a
+// layer in front of them, by layer alone.
 void BillboardSprite::ProjectVertices(const DXGameRenderer& renderer, const Movement& movement,
                                       D3DCOLOR colour)
 {
@@ -430,7 +441,8 @@ bool BillboardSprite::HitTestPicture(const D3DXVECTOR3& shotPoint, UINT& picture
     const Movement movement =
         BuildMovement(EffectiveMoveType(time), GetPhase(time, false), GetRotationPhase(time));
     // The shot point in the picture's own coordinates, then the ray from the eye of the perspective through
-    // it.
+    // it: every point of that ray projects onto the shot point, so the first triangle it meets is the one
+    // drawn there, turned and seen in perspective.
     const float sx = mWorld._11 != 0 ? mWorld._11 : 1.0f, sy = mWorld._22 != 0 ? mWorld._22 : 1.0f;
     const D3DXVECTOR3 onPicture((shotPoint.x - mOffsetX - mWorld._41) / sx,
                                 (shotPoint.y - mOffsetY - mWorld._42) / sy, 0);

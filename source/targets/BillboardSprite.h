@@ -43,7 +43,8 @@ class BillboardSprite : public SpriteBase, public Visibility {
     ~BillboardSprite() override;
     bool Draw(DXRenderer& renderer) override;
     void Clear() override;
-    // The shot point in screen pixels (z ignored); the direction is ignored.
+    // The shot point as the game casts it: a screen point plus the camera's eye, in level pixels (its z and
+    // the direction are ignored).
     bool HitTest(const D3DXVECTOR3& shotPoint, const D3DXVECTOR3& direction, UINT& pictureX,
                  UINT& pictureY) override;
     DWORD GetVertexFormat() const override { return SCREEN_VERTEX_FVF; }
