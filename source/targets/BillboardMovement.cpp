@@ -298,9 +298,10 @@ void BillboardSprite::GetSlideOffset(uint32_t moveType, float p, float& x, float
 
 // The perspective's eye looks at the middle of the screen: the camera's top left (the eye of the scene's
 // camera) plus half the screen, taken into the picture's own coordinates (the inverse of the world matrix's
-// scale and translation) and less the slide offset, which is added again after the projection. A turned picture
-// is thus seen as from a viewer 768 of its own pixels in front of the screen's centre: its far edge shrinks
-// towards the centre, and a flap far from the centre shows some of its face even when turned a quarter.
+// scale and translation) and less the slide offset, which is added again after the projection. A turned
+// picture is thus seen as from a viewer 768 of its own pixels in front of the screen's centre: its far edge
+// shrinks towards the centre, and a flap far from the centre shows some of its face even when turned a
+// quarter.
 D3DXVECTOR3 BillboardSprite::VanishingPoint(const DXGameRenderer& renderer) const
 {
     const float cx = renderer.Eye().x + SCREEN_WIDTH / 2.0f - mOffsetX;
@@ -311,10 +312,10 @@ D3DXVECTOR3 BillboardSprite::VanishingPoint(const DXGameRenderer& renderer) cons
 
 // Each corner: the movement, the perspective in the picture's own coordinates, then the world matrix. The
 // vertices are pre-transformed, so the camera's scroll is taken out here (screen x = level x - the eye's x;
-// the eye's half-pixel offset puts level pixels on screen pixels as the scene's projection does). Every corner
-// gets the depth the scene's projection gives a level point on the billboard's layer (layer x 64), whatever
-// its turn: the drawing of the scene compares targets, and the scenery masks of their z-modifiers half a
-// layer in front of them, by layer alone.
+// the eye's half-pixel offset puts level pixels on screen pixels as the scene's projection does). Every
+// corner gets the depth the scene's projection gives a level point on the billboard's layer (layer x 64),
+// whatever its turn: the drawing of the scene compares targets, and the scenery masks of their z-modifiers
+// half a layer in front of them, by layer alone.
 void BillboardSprite::ProjectVertices(const DXGameRenderer& renderer, const Movement& movement,
                                       D3DCOLOR colour)
 {
