@@ -414,8 +414,13 @@ bool BillboardSprite::OnHit(DXGameRenderer& renderer, int32_t& points)
     if (now < mAppearStart) {
         mAppearStart = mDisappearStart = mGoneAt = 0;
     } else if (now < mShownFrom && (IsFlap(mMoveType) || (mMoveType == MoveNone && mFade))) {
-        // Turns back from where it is.
-        mDisappearStart = now - static_cast<DWORD>(GetPhase(now, false) * static_cast<float>(out));
+        // Turns back from where it is: the leaving starts as far along as the target has still to come. The
+        // eased phase lies within the movement range; taken back to the range's own 0 to 1 (which changes
+        // nothing for the full range), the leaving goes on from the very position, not from a point the range
+        // would map elsewhere.
+        const float range = mUpperBorder - mLowerBorder;
+        const float along = range > 0 ? (GetPhase(now, false) - mLowerBorder) / range : 0.0f;
+        mDisappearStart = now - static_cast<DWORD>(std::clamp(along, 0.0f, 1.0f) * static_cast<float>(out));
         mGoneAt = mDisappearStart + out;
     } else {
         mDisappearStart = now;

@@ -281,8 +281,9 @@ TEST_F(BillboardShowing, HitsInEachMode)
 
 TEST_F(BillboardShowing, FlapHitWhileAppearingTurnsBackFromWhereItIs)
 {
-    LoadTargets({Keys("FlapLeft"), Keys("None", 0, 1, true)});
-    for (size_t n : {0u, 1u}) {
+    // A flap, "None" with fade, and a flap over half the range (hidden half turned).
+    LoadTargets({Keys("FlapLeft"), Keys("None", 0, 1, true), Keys("FlapBottom", 0.5f, 1.0f)});
+    for (size_t n : {0u, 1u, 2u}) {
         SCOPED_TRACE(n);
         StartAll(1000, 0);
         BillboardSprite& target = Target(n);
@@ -290,8 +291,10 @@ TEST_F(BillboardShowing, FlapHitWhileAppearingTurnsBackFromWhereItIs)
         renderer.SetGameTime(1300);
         int32_t points = 0;
         ASSERT_TRUE(target.OnHit(renderer, points));
-        EXPECT_EQ(target.mDisappearStart, 1300 - static_cast<DWORD>(phase * 214));
-        EXPECT_EQ(target.mGoneAt, target.mDisappearStart + 214);
+        const DWORD out = n == 2 ? 107 : 214;
+        const float along = phase / target.mUpperBorder;
+        EXPECT_EQ(target.mDisappearStart, 1300 - static_cast<DWORD>(along * static_cast<float>(out)));
+        EXPECT_EQ(target.mGoneAt, target.mDisappearStart + out);
         // From there it goes back the way it came, and is hidden when it is gone.
         EXPECT_NEAR(target.GetPhase(1300, false), phase, 0.01f);
         float previous = phase;
@@ -300,7 +303,7 @@ TEST_F(BillboardShowing, FlapHitWhileAppearingTurnsBackFromWhereItIs)
             EXPECT_GE(p, previous) << t;
             previous = p;
         }
-        EXPECT_FLOAT_EQ(target.GetPhase(target.mGoneAt, false), 1.0f);
+        EXPECT_FLOAT_EQ(target.GetPhase(target.mGoneAt, false), target.mUpperBorder);
         EXPECT_FALSE(target.Update(target.mGoneAt, renderer));
         EXPECT_FALSE(target.IsShown());
         // A second hit is refused.
