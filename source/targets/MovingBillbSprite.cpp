@@ -26,8 +26,10 @@ int64_t SegmentLength(const POINT& a, const POINT& b)
     return std::max(std::abs(int64_t{b.x} - a.x), std::abs(int64_t{b.y} - a.y));
 }
 
+// A level coordinate as a whole number within the 32-bit range (0 for one that is not a number).
 LONG Clamped(double value)
 {
+    if (std::isnan(value)) return 0;
     return static_cast<LONG>(
         std::clamp<double>(value, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
 }
@@ -213,7 +215,8 @@ bool MovingBillbSprite::Update(DWORD time, DXGameRenderer& renderer)
     const float phase = GetPhase(time, false);
     const float rawPhase = GetPhase(time, true);
     ProjectPhase(renderer, time, phase, mFade ? rawPhase : 0.0f);
-    const bool visible = !mFade || rawPhase < 1.0f;
+    // Shown while its alpha (as PhaseColour makes it) is not 0.
+    const bool visible = !mFade || static_cast<DWORD>((1.0f - rawPhase) * 255.0f) != 0;
     SetShown(visible);
     CreateZModifier(renderer);
     if (mZModifier) mZModifier->UpdateMask(renderer, *this);
