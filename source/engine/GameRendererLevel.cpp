@@ -228,7 +228,10 @@ void DXGameRenderer::ReadLevel(LevelReader& reader, TemplateList& templates, Bil
         std::vector<int32_t> keys;
         if (IsPathType(from.Type())) {
             keyCount = reader.GetUInt("PathKeyCnt");
-            keys = reader.GetArray<int32_t>("PathKeys", "%i", 2 * keyCount);
+            // Two values a key. A count whose values would not fit in 32 bits asks for more than any text
+            // holds, so the array runs out as a short one does (instead of wrapping to a few values).
+            const uint32_t values = keyCount > UINT32_MAX / 2 ? UINT32_MAX : 2 * keyCount;
+            keys = reader.GetArray<int32_t>("PathKeys", "%i", values);
         }
         const bool fade = version >= 5 && reader.GetUInt("Fade") != 0;
         const int32_t rotation = version >= 6 ? reader.GetInt("Rotate") : 0;

@@ -46,7 +46,7 @@ void BillboardPlayGroup::ComputePosition()
     for (BillboardSprite* member : mMembers) {
         RECT bounds{};
         member->GetBoundsRaw(bounds);
-        sum += bounds.left + (bounds.right - bounds.left) / 2;
+        sum += bounds.left + (int64_t{bounds.right} - bounds.left) / 2;
     }
     mPosition = static_cast<int32_t>(sum / static_cast<int64_t>(mMembers.size()));
 }

@@ -93,12 +93,26 @@ float EaseAppearing(float p, float amplitude, bool& vibrating)
 
 namespace {
 
+// A coordinate as a whole number, saturated: pictures far outside the level, or scaled beyond reason, still
+// give a rectangle.
+LONG Saturated(double value)
+{
+    if (!(value > std::numeric_limits<LONG>::min())) return std::numeric_limits<LONG>::min();
+    if (!(value < std::numeric_limits<LONG>::max())) return std::numeric_limits<LONG>::max();
+    return static_cast<LONG>(value);
+}
+
+LONG SaturatingAdd(LONG a, LONG b)
+{
+    return Saturated(static_cast<double>(a) + static_cast<double>(b));
+}
+
 void Extend(RECT& r, float x, float y)
 {
-    r.left = std::min<LONG>(r.left, static_cast<LONG>(std::floor(x)));
-    r.top = std::min<LONG>(r.top, static_cast<LONG>(std::floor(y)));
-    r.right = std::max<LONG>(r.right, static_cast<LONG>(std::ceil(x)));
-    r.bottom = std::max<LONG>(r.bottom, static_cast<LONG>(std::ceil(y)));
+    r.left = std::min(r.left, Saturated(std::floor(x)));
+    r.top = std::min(r.top, Saturated(std::floor(y)));
+    r.right = std::max(r.right, Saturated(std::ceil(x)));
+    r.bottom = std::max(r.bottom, Saturated(std::ceil(y)));
 }
 
 constexpr int ROTATION_SAMPLES = 16;
@@ -156,7 +170,9 @@ float BillboardSprite::GetPhase(DWORD time, bool raw)
         p = 1.0f;
     } else if (mShownFrom <= time && time <= mDisappearStart) {
         p = 0.0f;
-    } else if (time < mShownFrom) {
+    } else if (time < mShownFrom && time <= mDisappearStart) {
+        // Appearing. A hit while appearing moves the disappear start before the shown-from time (the target
+        // turns back or leaves at once); from then on the target is disappearing, not appearing.
         p = static_cast<float>(mShownFrom - time) / static_cast<float>(mShownFrom - mAppearStart);
         if (!raw) {
             bool vibrating = false;
@@ -178,10 +194,9 @@ float BillboardSprite::GetRotationPhase(DWORD time)
     return static_cast<float>((time - mAppearStart) % period) / static_cast<float>(period);
 }
 
-uint32_t BillboardSprite::EffectiveMoveType(DWORD time) const
+uint32_t LeavingMoveType(uint32_t moveType)
 {
-    if (mDisappearStart == mGoneAt || time < mDisappearStart) return mMoveType;
-    switch (mMoveType) {
+    switch (moveType) {
     case SlideLeft:
         return FlapLeft;
     case SlideRight:
@@ -191,8 +206,14 @@ uint32_t BillboardSprite::EffectiveMoveType(DWORD time) const
     case SlideTop:
         return FlapTop;
     default:
-        return mMoveType;
+        return moveType;
     }
+}
+
+uint32_t BillboardSprite::EffectiveMoveType(DWORD time) const
+{
+    if (mDisappearStart == mGoneAt || time < mDisappearStart) return mMoveType;
+    return LeavingMoveType(mMoveType);
 }
 
 Movement BillboardSprite::BuildMovement(uint32_t moveType, float p, float rotationPhase) const
@@ -275,6 +296,12 @@ void BillboardSprite::GetSlideOffset(uint32_t moveType, float p, float& x, float
     }
 }
 
+// The perspective's eye looks at the middle of the screen: the camera's top left (the eye of the scene's
+// camera) plus half the screen, taken into the picture's own coordinates (the inverse of the world matrix's
+// scale and translation) and less the slide offset, which is added again after the projection. A turned
+// picture is thus seen as from a viewer 768 of its own pixels in front of the screen's centre: its far edge
+// shrinks towards the centre, and a flap far from the centre shows some of its face even when turned a
+// quarter.
 D3DXVECTOR3 BillboardSprite::VanishingPoint(const DXGameRenderer& renderer) const
 {
     const float cx = renderer.Eye().x + SCREEN_WIDTH / 2.0f - mOffsetX;
@@ -283,6 +310,12 @@ D3DXVECTOR3 BillboardSprite::VanishingPoint(const DXGameRenderer& renderer) cons
     return D3DXVECTOR3((cx - mWorld._41) / sx, (cy - mWorld._42) / sy, 0);
 }
 
+// Each corner: the movement, the perspective in the picture's own coordinates, then the world matrix. The
+// vertices are pre-transformed, so the camera's scroll is taken out here (screen x = level x - the eye's x;
+// the eye's half-pixel offset puts level pixels on screen pixels as the scene's projection does). Every
+// corner gets the depth the scene's projection gives a level point on the billboard's layer (layer x 64),
+// whatever its turn: the drawing of the scene compares targets, and the scenery masks of their z-modifiers
+// half a layer in front of them, by layer alone.
 void BillboardSprite::ProjectVertices(const DXGameRenderer& renderer, const Movement& movement,
                                       D3DCOLOR colour)
 {
@@ -382,8 +415,13 @@ bool BillboardSprite::OnHit(DXGameRenderer& renderer, int32_t& points)
     if (now < mAppearStart) {
         mAppearStart = mDisappearStart = mGoneAt = 0;
     } else if (now < mShownFrom && (IsFlap(mMoveType) || (mMoveType == MoveNone && mFade))) {
-        // Turns back from where it is.
-        mDisappearStart = now - static_cast<DWORD>(GetPhase(now, false) * static_cast<float>(out));
+        // Turns back from where it is: the leaving starts as far along as the target has still to come. The
+        // eased phase lies within the movement range; taken back to the range's own 0 to 1 (which changes
+        // nothing for the full range), the leaving goes on from the very position, not from a point the range
+        // would map elsewhere.
+        const float range = mUpperBorder - mLowerBorder;
+        const float along = range > 0 ? (GetPhase(now, false) - mLowerBorder) / range : 0.0f;
+        mDisappearStart = now - static_cast<DWORD>(std::clamp(along, 0.0f, 1.0f) * static_cast<float>(out));
         mGoneAt = mDisappearStart + out;
     } else {
         mDisappearStart = now;
@@ -410,7 +448,8 @@ bool BillboardSprite::HitTestPicture(const D3DXVECTOR3& shotPoint, UINT& picture
     const Movement movement =
         BuildMovement(EffectiveMoveType(time), GetPhase(time, false), GetRotationPhase(time));
     // The shot point in the picture's own coordinates, then the ray from the eye of the perspective through
-    // it.
+    // it: every point of that ray projects onto the shot point, so the first triangle it meets is the one
+    // drawn there, turned and seen in perspective.
     const float sx = mWorld._11 != 0 ? mWorld._11 : 1.0f, sy = mWorld._22 != 0 ? mWorld._22 : 1.0f;
     const D3DXVECTOR3 onPicture((shotPoint.x - mOffsetX - mWorld._41) / sx,
                                 (shotPoint.y - mOffsetY - mWorld._42) / sy, 0);
@@ -434,17 +473,20 @@ bool BillboardSprite::HitTestPicture(const D3DXVECTOR3& shotPoint, UINT& picture
     return false;
 }
 
-void BillboardSprite::AddCornersToBounds(const Movement& movement, float offsetX, float offsetY,
-                                         RECT& bounds) const
+float BillboardSprite::AddCornersToBounds(const Movement& movement, float offsetX, float offsetY,
+                                          RECT& bounds) const
 {
     const float w = mPicture ? static_cast<float>(mPicture->mPictureWidth) : 0.0f;
     const float h = mPicture ? static_cast<float>(mPicture->mPictureHeight) : 0.0f;
+    float depth = 0;
     for (const D3DXVECTOR3& corner :
          {D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(w, 0, 0), D3DXVECTOR3(0, h, 0), D3DXVECTOR3(w, h, 0)}) {
         const D3DXVECTOR3 moved = Transform(corner, movement.matrix);
         Extend(bounds, moved.x * mWorld._11 + mWorld._41 + offsetX,
                moved.y * mWorld._22 + mWorld._42 + offsetY);
+        depth = std::max(depth, std::fabs(moved.z));
     }
+    return depth;
 }
 
 void BillboardSprite::GetBoundsRaw(RECT& bounds) const
@@ -467,6 +509,12 @@ void BillboardSprite::GetBoundsRaw(RECT& bounds) const
     }
 }
 
+// The rectangle holds the corners at rest, turned when the target rotates, at the end of a slide, and through
+// the movement at a few phases of its range (for a slide also as the flap it leaves as; twists reach beyond
+// the picture's rest rectangle as they turn), all before the perspective. The perspective moves a corner of
+// depth z (in the picture's own units) towards or away from the screen's centre by z / 768 of its distance
+// from it as drawn, and a drawn corner lies at most half a screen from the centre: so the rectangle grows by
+// that much of half the screen's width and height, whatever the camera.
 void BillboardSprite::GetBounds(RECT& bounds) const
 {
     GetBoundsRaw(bounds);
@@ -475,5 +523,29 @@ void BillboardSprite::GetBounds(RECT& bounds) const
     Movement rest;
     D3DXMatrixIdentity(&rest.matrix);
     AddCornersToBounds(rest, x, y, bounds);
-    if (mTwist != 0) AddCornersToBounds(BuildMovement(mMoveType, mLowerBorder, 0.0f), 0, 0, bounds);
+
+    constexpr int PHASE_SAMPLES = 8;
+    const bool turns =
+        mRotationPeriod >= 1 && (mMoveType == SlideLeft || mMoveType == SlideRight || mMoveType == MoveNone);
+    const uint32_t leavingAs = LeavingMoveType(mMoveType);
+    float depth = 0;
+    for (uint32_t moveType : {mMoveType, leavingAs}) {
+        for (int i = 0; i <= PHASE_SAMPLES; ++i) {
+            const float phase =
+                mLowerBorder + (mUpperBorder - mLowerBorder) * static_cast<float>(i) / PHASE_SAMPLES;
+            for (int r = 0; r < (turns ? ROTATION_SAMPLES : 1); ++r) {
+                const float rotation = static_cast<float>(r) / ROTATION_SAMPLES;
+                depth = std::max(depth,
+                                 AddCornersToBounds(BuildMovement(moveType, phase, rotation), 0, 0, bounds));
+            }
+        }
+        if (leavingAs == mMoveType) break;
+    }
+    if (bounds.left > bounds.right) return;
+    const LONG marginX = static_cast<LONG>(std::ceil(SCREEN_WIDTH / 2.0f * depth / FOCAL_DISTANCE));
+    const LONG marginY = static_cast<LONG>(std::ceil(SCREEN_HEIGHT / 2.0f * depth / FOCAL_DISTANCE));
+    bounds.left = SaturatingAdd(bounds.left, -marginX);
+    bounds.top = SaturatingAdd(bounds.top, -marginY);
+    bounds.right = SaturatingAdd(bounds.right, marginX);
+    bounds.bottom = SaturatingAdd(bounds.bottom, marginY);
 }

@@ -46,6 +46,9 @@ void BillboardSprite::Clear()
 
 void BillboardSprite::SetBorders(float border1, float border2)
 {
+    // A border that is not a number is taken as 0, so that the rule below still orders the two.
+    if (std::isnan(border1)) border1 = 0;
+    if (std::isnan(border2)) border2 = 0;
     if (border2 > border1) {
         border1 = 1.0f - border1;
         border2 = 1.0f - border2;
@@ -168,22 +171,28 @@ bool BillboardSprite::Draw(DXRenderer& renderer)
 int32_t BillboardSprite::GetScore(DWORD time, const DXGameRenderer& renderer) const
 {
     if (!mTemplate) return 0;
-    const int32_t base = (mScore + 100) * mTemplate->mScore / 100;
+    // 32-bit arithmetic that wraps instead of overflowing: a level may give any score and bonus.
+    const int32_t base =
+        static_cast<int32_t>(static_cast<int64_t>(mScore + int64_t{100}) * mTemplate->mScore / 100);
     if (IsEnemy(mType)) {
         if (renderer.Mode() != ModeNormal) return base;
-        if (time < mShownFrom) return 2 * base;
-        if (time > mDisappearStart) return 0;
-        const int32_t half = base / 2;
-        const DWORD window = mDisappearStart - mShownFrom;
-        // A hit inside a showing window of no length is worth the full value of a fresh target.
-        const int32_t falling =
-            window == 0
-                ? 0
-                : static_cast<int32_t>(
-                      static_cast<uint32_t>((half + 9) * static_cast<int32_t>(time - mShownFrom)) / window);
-        const int32_t value = half - falling + base + 9;
+        int32_t value;
+        if (time < mShownFrom) {
+            value = static_cast<int32_t>(2 * static_cast<uint32_t>(base));
+        } else if (time > mDisappearStart) {
+            value = 0;
+        } else {
+            const int32_t half = base / 2;
+            const DWORD window = mDisappearStart - mShownFrom;
+            // A hit inside a showing window of no length is worth the full value of a fresh target.
+            const uint32_t falling =
+                window == 0 ? 0 : static_cast<uint32_t>(half + int64_t{9}) * (time - mShownFrom) / window;
+            value =
+                static_cast<int32_t>(static_cast<uint32_t>(half) - falling + static_cast<uint32_t>(base) + 9);
+        }
+        // Every score of the Normal mode is a multiple of 10, negative ones rounded toward zero.
         return value - value % 10;
     }
-    if (IsFriend(mType)) return -std::abs(base);
+    if (IsFriend(mType)) return base < 0 ? base : static_cast<int32_t>(0u - static_cast<uint32_t>(base));
     return base;
 }

@@ -25,6 +25,9 @@ extern bool gLazyZModifiers;
 // with this amplitude; vibrating is set during the swings.
 float EaseAppearing(float p, float amplitude, bool& vibrating);
 
+// The move type a target leaves with: slides leave as the matching flaps, the others as they came.
+uint32_t LeavingMoveType(uint32_t moveType);
+
 // A showing's movement: the matrix that turns and slides the template's corners, and the point about which
 // the perspective is undone for hit tests.
 struct Movement {
@@ -40,7 +43,8 @@ class BillboardSprite : public SpriteBase, public Visibility {
     ~BillboardSprite() override;
     bool Draw(DXRenderer& renderer) override;
     void Clear() override;
-    // The shot point in screen pixels (z ignored); the direction is ignored.
+    // The shot point as the game casts it: a screen point plus the camera's eye, in level pixels (its z and
+    // the direction are ignored).
     bool HitTest(const D3DXVECTOR3& shotPoint, const D3DXVECTOR3& direction, UINT& pictureX,
                  UINT& pictureY) override;
     DWORD GetVertexFormat() const override { return SCREEN_VERTEX_FVF; }
@@ -59,7 +63,10 @@ class BillboardSprite : public SpriteBase, public Visibility {
     virtual void ResetShow();
     virtual DWORD GetShowDuration(uint32_t difficulty) const;
     virtual float GetPhase(DWORD time, bool raw);
+    // The rectangle in level pixels that the billboard can cover in a showing, turns, slides and perspective
+    // included: what its z-modifier must mask.
     virtual void GetBounds(RECT& bounds) const;
+    // The picture at rest, and over a full turn when it rotates.
     virtual void GetBoundsRaw(RECT& bounds) const;
     virtual void Unused() {}
     virtual float GetRotationPhase(DWORD time);
@@ -122,8 +129,9 @@ class BillboardSprite : public SpriteBase, public Visibility {
     bool HitTestPicture(const D3DXVECTOR3& shotPoint, UINT& pictureX, UINT& pictureY);
     // The projected vertices for a phase (movement, slide offset, colour and fade) at a time.
     void ProjectPhase(DXGameRenderer& renderer, DWORD time, float phase, float rawPhase);
-    // The screen rectangle of the template's corners under a movement, with offsets.
-    void AddCornersToBounds(const Movement& movement, float offsetX, float offsetY, RECT& bounds) const;
+    // Extends the rectangle by the template's corners under a movement, with offsets (before the
+    // perspective); returns the largest depth the corners reach.
+    float AddCornersToBounds(const Movement& movement, float offsetX, float offsetY, RECT& bounds) const;
     // A template's corners (format 0x144), kept in memory.
     std::vector<ScreenVertex> mTemplateVertices;
     RECT mProjectedBounds{};

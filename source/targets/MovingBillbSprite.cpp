@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "engine/DXGameRenderer.h"
 #include "targets/BillboardWave.h"
@@ -19,9 +20,23 @@ DWORD StepTime(uint32_t difficulty)
     return STEP_TIME_MS[std::min(difficulty, 2u)];
 }
 
-int32_t SegmentLength(const POINT& a, const POINT& b)
+// Keys may lie anywhere in the 32-bit range: their differences and the lengths are taken in 64 bits.
+int64_t SegmentLength(const POINT& a, const POINT& b)
 {
-    return std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
+    return std::max(std::abs(int64_t{b.x} - a.x), std::abs(int64_t{b.y} - a.y));
+}
+
+// A level coordinate as a whole number within the 32-bit range (0 for one that is not a number).
+LONG Clamped(double value)
+{
+    if (std::isnan(value)) return 0;
+    return static_cast<LONG>(
+        std::clamp<double>(value, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
+}
+
+DWORD SaturatedTime(uint64_t value)
+{
+    return static_cast<DWORD>(std::min<uint64_t>(value, std::numeric_limits<DWORD>::max()));
 }
 
 } // namespace
@@ -40,7 +55,7 @@ void MovingBillbSprite::AddPathKeys(uint32_t count, const int32_t* keys)
 {
     const D3DXVECTOR3 position = GetPosition();
     mPathKeys.clear();
-    SetPathKey(0, static_cast<int32_t>(position.x), static_cast<int32_t>(position.y));
+    SetPathKey(0, Clamped(position.x), Clamped(position.y));
     for (uint32_t i = 0; keys && i < count; ++i)
         SetPathKey(i + 1, keys[2 * i], keys[2 * i + 1]);
 }
@@ -48,16 +63,16 @@ void MovingBillbSprite::AddPathKeys(uint32_t count, const int32_t* keys)
 DWORD MovingBillbSprite::PathLength() const
 {
     if (mPathKeys.size() < 2) return 1;
-    DWORD length = 1;
+    uint64_t length = 1;
     for (size_t i = 1; i < mPathKeys.size(); ++i)
-        length += static_cast<DWORD>(SegmentLength(mPathKeys[i - 1], mPathKeys[i]));
-    return length;
+        length += static_cast<uint64_t>(SegmentLength(mPathKeys[i - 1], mPathKeys[i]));
+    return SaturatedTime(length);
 }
 
 DWORD MovingBillbSprite::GetShowDuration(uint32_t difficulty) const
 {
     if (IsGag(mType)) return 0;
-    return PathLength() * StepTime(difficulty);
+    return SaturatedTime(uint64_t{PathLength()} * StepTime(difficulty));
 }
 
 void MovingBillbSprite::ResetShow()
@@ -84,7 +99,9 @@ DWORD MovingBillbSprite::Start(const BillboardWave& wave, UINT index, DXGameRend
     // Until a hit, the disappear start holds the fade-out duration and the gone-at time stays 0.
     mDisappearStart = static_cast<DWORD>(300.0f / renderer.SpeedFactor());
     mGoneAt = 0;
-    mScore = static_cast<int32_t>(3 - std::min(entry.difficulty, 2u)) * (mTemplate ? mTemplate->mScore : 0);
+    // In 32 bits that wrap, as every score does: a template may carry any score.
+    const uint32_t templateScore = mTemplate ? static_cast<uint32_t>(mTemplate->mScore) : 0;
+    mScore = static_cast<int32_t>((3 - std::min(entry.difficulty, 2u)) * templateScore);
     return mAppearStart;
 }
 
@@ -97,16 +114,19 @@ POINT MovingBillbSprite::PathPosition(DWORD time) const
     for (size_t i = 1; i < mPathKeys.size(); ++i) {
         const POINT& a = mPathKeys[i - 1];
         const POINT& b = mPathKeys[i];
-        const int32_t length = SegmentLength(a, b);
+        const int64_t length = SegmentLength(a, b);
         if (length == 0) continue;
         if (start + static_cast<uint64_t>(length) >= u) {
-            const int32_t dx = b.x - a.x, dy = b.y - a.y;
+            const int64_t dx = int64_t{b.x} - a.x, dy = int64_t{b.y} - a.y;
             const bool alongX = std::abs(dx) > std::abs(dy);
-            const int32_t dominant = alongX ? dx : dy;
-            int32_t e = static_cast<int32_t>(u - start);
+            const int64_t dominant = alongX ? dx : dy;
+            int64_t e = static_cast<int64_t>(u - start);
             if (dominant < 0) e = -e;
-            if (alongX) return {a.x + e, a.y + e * dy / dominant};
-            return {a.x + e * dx / dominant, a.y + e};
+            // The product of two 33-bit differences needs more than 64 bits; the position it gives lies
+            // between the two keys again and fits in 32.
+            const auto across = [&](int64_t d) { return static_cast<int64_t>(__int128{e} * d / dominant); };
+            if (alongX) return {static_cast<LONG>(a.x + e), static_cast<LONG>(a.y + across(dy))};
+            return {static_cast<LONG>(a.x + across(dx)), static_cast<LONG>(a.y + e)};
         }
         start += static_cast<uint64_t>(length);
     }
@@ -119,7 +139,7 @@ int MovingBillbSprite::SegmentAt(DWORD time) const
     const uint64_t u = window == 0 ? 0 : uint64_t(PathLength()) * uint64_t(time - mAppearStart) / window;
     uint64_t start = 0;
     for (size_t i = 1; i < mPathKeys.size(); ++i) {
-        const int32_t length = SegmentLength(mPathKeys[i - 1], mPathKeys[i]);
+        const int64_t length = SegmentLength(mPathKeys[i - 1], mPathKeys[i]);
         if (length == 0) continue;
         if (start + static_cast<uint64_t>(length) >= u) return static_cast<int>(i);
         start += static_cast<uint64_t>(length);
@@ -141,6 +161,21 @@ float MovingBillbSprite::GetRotationPhase(DWORD time)
     float turns = std::atan2(dy, dx) / (2 * D3DX_PI);
     if (leftwards) turns = -turns;
     return turns < 0 ? turns + 1.0f : turns;
+}
+
+void MovingBillbSprite::GetBounds(RECT& bounds) const
+{
+    StayingBillboardSprite::GetBounds(bounds);
+    if (mPathKeys.size() < 2 || bounds.left > bounds.right) return;
+    const D3DXVECTOR3 at = GetPosition();
+    const RECT here = bounds;
+    for (const POINT& key : mPathKeys) {
+        const double dx = key.x - static_cast<double>(at.x), dy = key.y - static_cast<double>(at.y);
+        bounds.left = std::min(bounds.left, Clamped(here.left + dx));
+        bounds.top = std::min(bounds.top, Clamped(here.top + dy));
+        bounds.right = std::max(bounds.right, Clamped(here.right + dx));
+        bounds.bottom = std::max(bounds.bottom, Clamped(here.bottom + dy));
+    }
 }
 
 float MovingBillbSprite::GetPhase(DWORD time, bool raw)
@@ -180,7 +215,8 @@ bool MovingBillbSprite::Update(DWORD time, DXGameRenderer& renderer)
     const float phase = GetPhase(time, false);
     const float rawPhase = GetPhase(time, true);
     ProjectPhase(renderer, time, phase, mFade ? rawPhase : 0.0f);
-    const bool visible = !mFade || rawPhase < 1.0f;
+    // Shown while its alpha (as PhaseColour makes it) is not 0.
+    const bool visible = !mFade || static_cast<DWORD>((1.0f - rawPhase) * 255.0f) != 0;
     SetShown(visible);
     CreateZModifier(renderer);
     if (mZModifier) mZModifier->UpdateMask(renderer, *this);

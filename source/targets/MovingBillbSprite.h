@@ -15,6 +15,8 @@ class MovingBillbSprite : public StayingBillboardSprite {
     DWORD GetShowDuration(uint32_t difficulty) const override;
     float GetPhase(DWORD time, bool raw) override;
     float GetRotationPhase(DWORD time) override;
+    // The rectangle covered at every path key: the travel between two keys stays within theirs.
+    void GetBounds(RECT& bounds) const override;
 
     // Overwrites a key, appends at the end, refuses (false) an index beyond the count.
     bool SetPathKey(UINT index, int32_t x, int32_t y);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "engine/DXRenderer.h"
 #include "startup/MsgException.h"
@@ -165,6 +166,8 @@ bool SpriteBase::TestTexel(UINT triangle, const float (&u)[3], const float (&v)[
     if (!tile || mPicture->mColumns == 0) return false;
     const float tu = u[0] + hitU * (u[1] - u[0]) + hitV * (u[2] - u[0]);
     const float tv = v[0] + hitU * (v[1] - v[0]) + hitV * (v[2] - v[0]);
+    // Geometry that is not a number (a picture scaled or twisted by such a value) hits nothing.
+    if (std::isnan(tu) || std::isnan(tv)) return false;
     const auto texel = [](float t, UINT size) {
         const float scaled = std::floor(t * static_cast<float>(size));
         return static_cast<UINT>(std::clamp(scaled, 0.0f, static_cast<float>(size - 1)));
@@ -234,12 +237,24 @@ D3DXVECTOR3 SpriteBase::GetScale() const
     return {std::fabs(mWorld._11), std::fabs(mWorld._22), std::fabs(mWorld._33)};
 }
 
+namespace {
+
+// A scaled size as a whole number; a scale that is huge or not a number saturates instead of overflowing.
+int ScaledSize(float scale, UINT size)
+{
+    const double scaled = std::floor(std::fabs(static_cast<double>(scale)) * size);
+    if (!(scaled < std::numeric_limits<int>::max())) return scaled > 0 ? std::numeric_limits<int>::max() : 0;
+    return static_cast<int>(scaled);
+}
+
+} // namespace
+
 int SpriteBase::ScaledWidth() const
 {
-    return mPicture ? static_cast<int>(std::floor(std::fabs(mWorld._11) * mPicture->mPictureWidth)) : 0;
+    return mPicture ? ScaledSize(mWorld._11, mPicture->mPictureWidth) : 0;
 }
 
 int SpriteBase::ScaledHeight() const
 {
-    return mPicture ? static_cast<int>(std::floor(std::fabs(mWorld._22) * mPicture->mPictureHeight)) : 0;
+    return mPicture ? ScaledSize(mWorld._22, mPicture->mPictureHeight) : 0;
 }

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
+#include "support/GameFixture.h"
+#include "support/LevelFiles.h"
 #include "support/RunTool.h"
 #include "support/TempDir.h"
 
@@ -107,4 +111,83 @@ TEST(QvdataLevel, DemoLevelsAreListedAndDrawn)
     EXPECT_NE(unknown.out.find("holds no level \"nosuch\""), std::string::npos) << unknown.out;
     ToolResult badName = RunTool(std::string(QVDATA_PATH) + " level show western1 x.gif 2>&1");
     EXPECT_EQ(badName.exitCode, 2);
+}
+
+namespace {
+
+// The pixel (0xRRGGBB) at (x, y) of a BMP of 24 or 32 bits a pixel.
+uint32_t BmpPixel(const std::vector<uint8_t>& bmp, int x, int y)
+{
+    auto get = [&bmp](size_t at, int bytes) {
+        uint32_t v = 0;
+        for (int i = 0; i < bytes; ++i) v |= static_cast<uint32_t>(bmp.at(at + i)) << (8 * i);
+        return v;
+    };
+    const size_t offset = get(10, 4);
+    const int width = static_cast<int>(get(18, 4)), height = static_cast<int>(get(22, 4));
+    const int bytes = static_cast<int>(get(28, 2)) / 8;
+    const int stride = (width * bytes + 3) & ~3;
+    const int row = height > 0 ? height - 1 - y : y;
+    return get(offset + static_cast<size_t>(row) * stride + static_cast<size_t>(x) * bytes, 3);
+}
+
+} // namespace
+
+// "level show --time": every billboard set out at 0 and drawn as it is that many milliseconds later.
+TEST(QvdataLevel, ShowsTheBillboardsAtAMomentOfTheirShowing)
+{
+    TempDir dir;
+    const uint32_t sky = 0x6080B0, target = 0x30C030;
+    dir.Write("d/Data/LevelImage/level.bmp", gametest::Bmp24(800, 600, [](int, int y) {
+                  return y >= 560 ? 0x407030u : 0xFF00FFu;
+              }));
+    dir.Write("d/Data/LevelImage/LevelBackground/sky.bmp", gametest::Bmp24(800, 600, [&](int, int) { return sky; }));
+    dir.Write("d/Data/BillboardGfx/t.bmp", gametest::Bmp24(32, 64, [&](int, int) { return target; }));
+    std::map<std::string, std::string> sections = {
+        {"Template0", gametest::TemplateKeys("t.bmp", 100, "EnemyEasy")}};
+    const char* moves[] = {"FlapLeft", "SlideBottom", "None"};
+    for (int n = 0; n < 3; ++n) {
+        gametest::BillboardKeys b;
+        b.x = 100 + 200 * n, b.y = 300, b.layer = 10, b.move = moves[n];
+        sections["Billboard" + std::to_string(n)] = b.Text();
+    }
+    const std::string level = gametest::LevelText(
+        7, sections, "LevelImage=level.bmp\r\nBackgroundImage=sky.bmp\r\nDepthImage=\r\nMusic=none.ogg\r\n");
+    dir.Write("d/Data/Level/t.lvl", level);
+    ToolResult pack = RunTool(std::string(QVDATA_PATH) + " cfs pack t.cfs d 2>&1");
+    ASSERT_EQ(pack.exitCode, 0) << pack.out;
+    auto show = [](const std::string& options) {
+        ToolResult r = RunTool(std::string(QVDATA_PATH) + " level show t t.bmp --archive t.cfs " + options + " 2>&1");
+        EXPECT_EQ(r.exitCode, 0) << options << "\n" << r.out;
+        std::ifstream file("t.bmp", std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
+    };
+    auto shows = [](const std::vector<uint8_t>& bmp, int x, int y, uint32_t colour) {
+        const uint32_t pixel = BmpPixel(bmp, x, y);
+        for (int shift : {0, 8, 16})
+            if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((colour >> shift) & 0xFF)) > 10)
+                return false;
+        return true;
+    };
+    // At rest, all three are out; at 0 none has come out yet.
+    const std::vector<uint8_t> rest = show(""), start = show("--time 0");
+    for (int n = 0; n < 3; ++n) {
+        EXPECT_TRUE(shows(rest, 116 + 200 * n, 310, target)) << n;
+        EXPECT_TRUE(shows(start, 116 + 200 * n, 310, sky)) << n;
+    }
+    // Appearing (1000 ms at speed factor 1.4): the slide comes up from below, "None" is out at once.
+    const std::vector<uint8_t> appearing = show("--time 400");
+    EXPECT_TRUE(shows(appearing, 316, 302, sky));
+    EXPECT_TRUE(shows(appearing, 316, 362, target));
+    EXPECT_TRUE(shows(appearing, 516, 302, target));
+    // Out for 1200 ms at difficulty 0: "None" is gone by 2000, the others after 2500.
+    const std::vector<uint8_t> out = show("--time 2000");
+    EXPECT_TRUE(shows(out, 116, 310, target));
+    EXPECT_TRUE(shows(out, 316, 310, target));
+    EXPECT_TRUE(shows(out, 516, 310, sky));
+    const std::vector<uint8_t> gone = show("--time 2500");
+    for (int n = 0; n < 3; ++n) EXPECT_TRUE(shows(gone, 116 + 200 * n, 310, sky)) << n;
+    EXPECT_EQ(RunTool(std::string(QVDATA_PATH) + " level show t t.bmp --time -5 --archive t.cfs 2>&1").exitCode, 2);
+    EXPECT_EQ(RunTool(std::string(QVDATA_PATH) + " level show t t.bmp --time 4294967296 --archive t.cfs 2>&1").exitCode,
+              2);
 }

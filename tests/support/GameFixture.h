@@ -80,8 +80,9 @@ inline std::vector<uint8_t> DepthBmp(int width, int height, const std::function<
     return b;
 }
 
-// The game's renderer, initialised in a window on the headless display, with the game's camera.
-class GameRendererFixture : public ::testing::Test {
+// The game's renderer (or a test's subclass of it), initialised in a window on the headless display, with the
+// game's camera.
+template <class Renderer> class GameRendererFixtureOf : public ::testing::Test {
   protected:
     void SetUp() override
     {
@@ -112,7 +113,9 @@ class GameRendererFixture : public ::testing::Test {
 
     TempDir dir;
     HWND window = nullptr;
-    DXGameRenderer renderer;
+    Renderer renderer;
 };
+
+using GameRendererFixture = GameRendererFixtureOf<DXGameRenderer>;
 
 } // namespace gametest

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "support/GameFixture.h"
+#include "support/LevelFiles.h"
 #include "support/Raised.h"
 #include "targets/BillboardSprite.h"
 #include "targets/LevelReader.h"
@@ -20,7 +21,7 @@ class ReadLevelTest : public gametest::GameRendererFixture {
   protected:
     void SetUp() override
     {
-        GameRendererFixture::SetUp();
+        gametest::GameRendererFixture::SetUp();
         LoadTestTexts({{3, "No picture %s."},
                        {20, "Wrong level picture size."},
                        {25, "No file %s."},
@@ -48,30 +49,22 @@ class ReadLevelTest : public gametest::GameRendererFixture {
                       const std::string& settings = "LevelImage=level.bmp\r\nBackgroundImage=sky.bmp\r\n"
                                                     "DepthImage=depth.bmp\r\nMusic=none.ogg\r\n")
     {
-        std::string text =
-            "[LevelSettings]\r\nVersion=" + std::to_string(version) + "\r\nScenario=Western\r\n" + settings;
-        for (const auto& [name, keys] : sections)
-            text += "[" + name + "]\r\n" + keys;
-        dir.Write("Data/Level/test.lvl", text);
+        dir.Write("Data/Level/test.lvl", gametest::LevelText(version, sections, settings));
         return "Data\\Level\\test.lvl";
     }
     static std::string Template(const std::string& image, int score, const std::string& type)
     {
-        return "Image=" + image + "\r\nScore=" + std::to_string(score) + "\r\nType=" + type + "\r\n";
+        return gametest::TemplateKeys(image, score, type);
     }
-    static std::string Billboard(unsigned id, int x, int y, unsigned layer, const std::string& extra = "")
+    static std::string Billboard(unsigned id, int x, int y, unsigned layer)
     {
-        return "TemplateID=" + std::to_string(id) + "\r\nPosition=" + std::to_string(x) + " " +
-               std::to_string(y) +
-               "\r\nScale=1.000000\r\nMoveType=FlapBottom\r\nLayer=" + std::to_string(layer) +
-               "\r\nMoveBorders=0.000000 1.000000\r\nBonus=0\r\nFlipXY=0 0\r\nTwist=0.000000\r\nFade=0\r\n"
-               "Rotate=0\r\n" +
-               extra;
+        gametest::BillboardKeys keys;
+        keys.templateId = id, keys.x = x, keys.y = y, keys.layer = layer;
+        return keys.Text();
     }
     static std::string Group(const std::string& ids, const std::string& focus = "")
     {
-        const size_t count = ids.empty() ? 0 : std::count(ids.begin(), ids.end(), ' ') + 1;
-        return "IDCnt=" + std::to_string(count) + "\r\nBillboardIDs=" + ids + "\r\n" + focus;
+        return gametest::GroupKeys(ids, focus);
     }
 };
 

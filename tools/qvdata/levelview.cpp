@@ -1,7 +1,11 @@
 // qvdata level list and level show: the levels of an archive, and a level's scenery drawn by the game's own
-// renderer on the headless backend, every billboard at rest at its place.
+// renderer on the headless backend, every billboard at rest at its place or at a moment of its showing.
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "Commands.h"
@@ -11,6 +15,7 @@
 #include "level.h"
 #include "platform_testing.h"
 #include "targets/BillboardSprite.h"
+#include "targets/BillboardWave.h"
 #include "targets/LevelReader.h"
 #include "targets/TargetKinds.h"
 #include "toolbox/DataFolders.h"
@@ -45,7 +50,21 @@ int List(const std::string& archive)
     return 0;
 }
 
-int Show(const std::string& name, const std::string& out, float x, const std::string& archive)
+// Every billboard started at time 0 with difficulty 0, one wave entry each, then moved to the moment: what
+// the level shows that long after all its targets set out together.
+void ShowAt(DXGameRenderer& renderer, DWORD time)
+{
+    BillboardWave wave;
+    for (const auto& billboard : renderer.Billboards())
+        wave.AddEntry({billboard.get(), 0, 0}, true);
+    for (UINT i = 0; i < wave.mEntries.size(); ++i)
+        wave.mEntries[i].billboard->Start(wave, i, renderer);
+    for (const auto& [depth, target] : renderer.Targets())
+        target->Update(time, renderer);
+}
+
+int Show(const std::string& name, const std::string& out, float x, const std::optional<DWORD>& time,
+         const std::string& archive)
 {
     if (!EndsWith(out, ".png") && !EndsWith(out, ".bmp"))
         return Usage("qvdata level show: OUT must end in .png or .bmp\n");
@@ -54,8 +73,12 @@ int Show(const std::string& name, const std::string& out, float x, const std::st
     DXGameRenderer& renderer = level.Renderer();
     const float widest = static_cast<float>(renderer.LevelWidth()) - SCREEN_WIDTH;
     renderer.PlaceCamera(std::clamp(x, 0.0f, std::max(widest, 0.0f)));
-    for (const auto& billboard : renderer.Billboards())
-        billboard->PlaceAtRest(renderer);
+    if (time) {
+        ShowAt(renderer, *time);
+    } else {
+        for (const auto& billboard : renderer.Billboards())
+            billboard->PlaceAtRest(renderer);
+    }
     renderer.Render();
 
     bool saved;
@@ -80,9 +103,10 @@ int Show(const std::string& name, const std::string& out, float x, const std::st
 const char* const LEVEL_VIEW_USAGE =
     "  level list [ARCHIVE]                  every level: name, scenario, size, templates, billboards, "
     "groups\n"
-    "  level show NAME OUT [--x X] [--archive ARCHIVE]\n"
+    "  level show NAME OUT [--x X] [--time MS] [--archive ARCHIVE]\n"
     "                                        the level drawn as the game draws it, scrolled to X, every\n"
-    "                                        billboard at rest (OUT .png or .bmp)\n";
+    "                                        billboard at rest, or with --time every billboard started at\n"
+    "                                        0 (difficulty 0) as it is MS later (OUT .png or .bmp)\n";
 
 int RunLevelView(const Args& args)
 {
@@ -90,6 +114,7 @@ int RunLevelView(const Args& args)
     if (args[0] == "list" && args.size() <= 2) return List(args.size() == 2 ? args[1] : DEFAULT_ARCHIVE);
     if (args[0] != "show" || args.size() < 3) return -1;
     float x = 0;
+    std::optional<DWORD> time;
     std::string archive = DEFAULT_ARCHIVE;
     for (size_t i = 3; i < args.size(); i += 2) {
         if (i + 1 >= args.size()) return -1;
@@ -97,11 +122,20 @@ int RunLevelView(const Args& args)
             char* end = nullptr;
             x = std::strtof(args[i + 1].c_str(), &end);
             if (!end || *end) return -1;
+        } else if (args[i] == "--time") {
+            const std::string& value = args[i + 1];
+            char* end = nullptr;
+            errno = 0;
+            const unsigned long ms = std::strtoul(value.c_str(), &end, 10);
+            if (value.empty() || !std::isdigit(static_cast<unsigned char>(value[0])) || *end || errno ||
+                ms > UINT32_MAX)
+                return -1;
+            time = static_cast<DWORD>(ms);
         } else if (args[i] == "--archive") {
             archive = args[i + 1];
         } else {
             return -1;
         }
     }
-    return Show(args[1], args[2], x, archive);
+    return Show(args[1], args[2], x, time, archive);
 }

@@ -22,7 +22,7 @@ const char* const USAGE =
     "  cfs unpack ARCHIVE DIR\n"
     "  res list DLL | res cat DLL TYPE ID | res pack OUT.dll MANIFEST\n"
     "  level check FILE [ARCHIVE]            a level file as the game reads it\n"
-    "  level list [ARCHIVE] | level show NAME OUT [--x X] [--archive ARCHIVE]\n"
+    "  level list [ARCHIVE] | level show NAME OUT [--x X] [--time MS] [--archive ARCHIVE]\n"
     "  data check DIR_OR_ARCHIVE [DLL]       is a data set complete and consistent\n"
     "  rules random SEED N                   the first N values of the level's generator after seeding SEED\n"
     "  rules wave LEVEL GROUP SEED [MODE] [--archive ARCHIVE]\n"
