@@ -28,7 +28,8 @@ double Percentile(std::vector<double> values, double p)
 void LoadTexts(const char* dll)
 {
     HMODULE module = LoadLibraryA(dll);
-    HRSRC found = module ? FindResourceA(module, MAKEINTRESOURCEA(TEXT_RESOURCE_ID), TEXT_RESOURCE_TYPE) : nullptr;
+    HRSRC found =
+        module ? FindResourceA(module, MAKEINTRESOURCEA(TEXT_RESOURCE_ID), TEXT_RESOURCE_TYPE) : nullptr;
     HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
     const void* bytes = loaded ? LockResource(loaded) : nullptr;
     TextTable::LoadTexts(bytes, bytes ? SizeofResource(module, found) : 0);

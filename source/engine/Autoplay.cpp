@@ -27,9 +27,11 @@ bool SwitchValue(const std::string& line, const std::string& name, std::string& 
     const size_t at = line.find(name);
     if (at == std::string::npos) return false;
     size_t from = at + name.size();
-    while (from < line.size() && line[from] == ' ') ++from;
+    while (from < line.size() && line[from] == ' ')
+        ++from;
     size_t to = from;
-    while (to < line.size() && line[to] != ' ') ++to;
+    while (to < line.size() && line[to] != ' ')
+        ++to;
     value = line.substr(from, to - from);
     return true;
 }
@@ -38,7 +40,7 @@ bool SwitchValue(const std::string& line, const std::string& name, std::string& 
 // that no friend stands in front of, and shoots at a point of its picture; now and then it misses on purpose,
 // it reloads an empty weapon, and after the end screen it clicks to leave.
 class SimulatedPlayer {
-public:
+  public:
     enum class Button { Left, Right };
 
     SimulatedPlayer(GameWinMain& game, uint32_t seed) : mGame(game), mRandom(seed) {}
@@ -63,13 +65,14 @@ public:
             if (weapon.rounds < weapon.capacity && mRandom() % 4 == 0) Click(400, 300, Button::Right);
             return;
         }
-        if (mRandom() % 8 == 0) x += static_cast<int>(mRandom() % 2 ? 40 + mRandom() % 40 : -40 - mRandom() % 40);
+        if (mRandom() % 8 == 0)
+            x += static_cast<int>(mRandom() % 2 ? 40 + mRandom() % 40 : -40 - mRandom() % 40);
         x = std::clamp(x, 0, static_cast<int>(SCREEN_WIDTH) - 1);
         Click(x, y, Button::Left);
         if (mGame.Weapons().CurrentSlot() == 3) Release(x, y);
     }
 
-private:
+  private:
     bool ChooseTarget(int& x, int& y)
     {
         std::vector<std::pair<int, int>> points;
@@ -80,9 +83,14 @@ private:
             RECT r{};
             if (!mGame.TargetScreenRect(*target, r)) continue;
             for (int attempt = 0; attempt < 6; ++attempt) {
-                const int px = r.left + static_cast<int>(mRandom() % static_cast<uint32_t>(std::max<LONG>(1, r.right - r.left)));
-                const int py = r.top + static_cast<int>(mRandom() % static_cast<uint32_t>(std::max<LONG>(1, r.bottom - r.top)));
-                if (px < 0 || py < 0 || px >= static_cast<int>(SCREEN_WIDTH) || py >= static_cast<int>(SCREEN_HEIGHT))
+                const int px =
+                    r.left +
+                    static_cast<int>(mRandom() % static_cast<uint32_t>(std::max<LONG>(1, r.right - r.left)));
+                const int py =
+                    r.top +
+                    static_cast<int>(mRandom() % static_cast<uint32_t>(std::max<LONG>(1, r.bottom - r.top)));
+                if (px < 0 || py < 0 || px >= static_cast<int>(SCREEN_WIDTH) ||
+                    py >= static_cast<int>(SCREEN_HEIGHT))
                     continue;
                 if (!mGame.PictureHit(*target, px, py) || FriendInFront(target, px, py)) continue;
                 points.emplace_back(px, py);
@@ -109,7 +117,8 @@ private:
         POINT at{x, y};
         ClientToScreen(window, &at);
         SetCursorPos(at.x, at.y);
-        const LPARAM where = static_cast<LPARAM>((static_cast<uint32_t>(y) << 16) | (static_cast<uint32_t>(x) & 0xFFFF));
+        const LPARAM where =
+            static_cast<LPARAM>((static_cast<uint32_t>(y) << 16) | (static_cast<uint32_t>(x) & 0xFFFF));
         PostMessageA(window, WM_MOUSEMOVE, 0, where);
         if (button == Button::Left) {
             PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, where);
@@ -127,7 +136,7 @@ private:
         mReleaseY = y;
     }
 
-public:
+  public:
     // The automatic weapon's trigger is let go a little later.
     void LetGo()
     {
@@ -138,7 +147,7 @@ public:
         mReleasePending = false;
     }
 
-private:
+  private:
     GameWinMain& mGame;
     std::mt19937 mRandom;
     DWORD mNextAction = 0;
@@ -177,7 +186,8 @@ bool ParseAutoplay(const std::string& line, AutoplaySettings& s, std::string& er
     }
     if (SwitchValue(line, "/screenshots", value))
         s.screenshotEvery = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
-    if (SwitchValue(line, "/frames", value)) s.maxFrames = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
+    if (SwitchValue(line, "/frames", value))
+        s.maxFrames = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
     s.fixedStep = line.find("/fixedstep") != std::string::npos;
     s.windowed = line.find("/window") != std::string::npos;
     return true;
@@ -229,7 +239,8 @@ int32_t RunAutoplay(const AutoplaySettings& settings, bool& passed)
     options.verticalSync = !settings.fixedStep;
     gGame.mWindowedMode = settings.windowed || settings.fixedStep;
     if (events.is_open()) gGame.SetEventSink([&events](const std::string& line) { events << line << '\n'; });
-    if (events.is_open()) events << "0\tgame\t" << settings.gameNumber << '\t' << name << '\t' << settings.difficulty << '\n';
+    if (events.is_open())
+        events << "0\tgame\t" << settings.gameNumber << '\t' << name << '\t' << settings.difficulty << '\n';
 
     gGame.StartGame(settings.gameNumber, level, options, {}, {}, false);
     SimulatedPlayer player(gGame, settings.gameNumber);
@@ -247,7 +258,8 @@ int32_t RunAutoplay(const AutoplaySettings& settings, bool& passed)
             char shot[32];
             std::snprintf(shot, sizeof shot, "autoplay%06u.png", frames);
             if (platform::testing::ReadFrontBuffer(gGame.Device(), pixels, width, height))
-                platform::testing::SavePixelsPng(shot, pixels, static_cast<int>(width), static_cast<int>(height));
+                platform::testing::SavePixelsPng(shot, pixels, static_cast<int>(width),
+                                                 static_cast<int>(height));
         }
         if (settings.maxFrames != 0 && frames >= settings.maxFrames) gGame.SetQuit();
     };

@@ -1,7 +1,7 @@
 #pragma once
-// The self-playing mode: a level played through the game's own StartGame, RunLoop and DestroyGame by a simulated
-// player who acts only through the input a person causes (mouse moves, clicks, keys). For demos, benchmarks,
-// soak tests and bug reports:
+// The self-playing mode: a level played through the game's own StartGame, RunLoop and DestroyGame by a
+// simulated player who acts only through the input a person causes (mouse moves, clicks, keys). For demos,
+// benchmarks, soak tests and bug reports:
 //
 //   quelvar /autoplay [/level NAME] [/game N] [/difficulty D] [/events FILE] [/fixedstep] [/window]
 //                     [/frames N] [/screenshots EVERY]
@@ -13,14 +13,14 @@
 #include <string>
 
 struct AutoplaySettings {
-    std::string level;      // empty: the first level of the campaign
+    std::string level; // empty: the first level of the campaign
     uint32_t gameNumber = 12345;
     int32_t difficulty = 1;
     std::string eventsFile; // empty: none
     bool fixedStep = false;
     bool windowed = false;
-    uint32_t maxFrames = 0; // 0: until the simulated player leaves
-    uint32_t screenshotEvery = 0; // frames between PNG screenshots (autoplayNNNNNN.png); 0: none
+    uint32_t maxFrames = 0;           // 0: until the simulated player leaves
+    uint32_t screenshotEvery = 0;     // frames between PNG screenshots (autoplayNNNNNN.png); 0: none
     std::function<void()> afterFrame; // called after every frame (benchmarks)
 };
 

@@ -34,7 +34,8 @@ void CampaignGauge::Start(bool shown, int32_t percent, uint32_t gaugeTime)
     mGaugeTime = std::max(1u, gaugeTime);
 }
 
-void CampaignGauge::Update(uint32_t gameTime, uint32_t enemiesAppeared, uint32_t enemiesHit, uint32_t friendsHit)
+void CampaignGauge::Update(uint32_t gameTime, uint32_t enemiesAppeared, uint32_t enemiesHit,
+                           uint32_t friendsHit)
 {
     mRequired = 100 - static_cast<int32_t>(gameTime / mGaugeTime);
     if (enemiesAppeared == 0) return;

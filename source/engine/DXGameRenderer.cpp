@@ -20,7 +20,6 @@ constexpr float PROJECTION_FAR = 16641.0f;
 
 } // namespace
 
-
 void DXGameRenderer::PlaceCamera(float x)
 {
     const D3DXVECTOR3 eye(x + CAMERA_ORIGIN, CAMERA_ORIGIN, CAMERA_DISTANCE);
@@ -52,12 +51,13 @@ DWORD DXGameRenderer::GameTime(bool timeline) const
     return t;
 }
 
-
 D3DCOLOR DXGameRenderer::Dimmed(D3DCOLOR colour) const
 {
     if (mBrightness >= 1.0f) return colour;
     const float b = std::max(0.0f, mBrightness);
-    auto channel = [&](int shift) { return static_cast<DWORD>(static_cast<float>((colour >> shift) & 0xFF) * b) << shift; };
+    auto channel = [&](int shift) {
+        return static_cast<DWORD>(static_cast<float>((colour >> shift) & 0xFF) * b) << shift;
+    };
     return (colour & 0xFF000000u) | channel(16) | channel(8) | channel(0);
 }
 

@@ -59,9 +59,9 @@ class DXGameRenderer : public DXRenderer {
     void Draw() override;
     virtual void InitGame(uint32_t scenario, uint32_t difficulty, const char* levelPicture,
                           const char* backgroundPicture, const char* depthPicture, int levelValue1,
-                          int levelValue2, const std::vector<TargetPictureSetting>& targetPictures, HWND window,
-                          bool windowed, bool prefer32Bit, uint16_t refreshRate, bool vsync, UINT adapter,
-                          UINT vertexCount);
+                          int levelValue2, const std::vector<TargetPictureSetting>& targetPictures,
+                          HWND window, bool windowed, bool prefer32Bit, uint16_t refreshRate, bool vsync,
+                          UINT adapter, UINT vertexCount);
     // Resets the statistics and the score keeping of a game (the game's further operation).
     virtual void ResetGameState();
 
@@ -79,8 +79,8 @@ class DXGameRenderer : public DXRenderer {
     void GiveBonus(uint32_t kind);
     // The target at a screen point, with the shot's hole and effects (the weapon manager's hit test).
     BillboardSprite* HitTest(int x, int y, const HolePicture* hole, bool& byHole);
-    // A hit on a known target at a screen point (the spread weapon's pellets), and whether the target's picture
-    // is hit there at all.
+    // A hit on a known target at a screen point (the spread weapon's pellets), and whether the target's
+    // picture is hit there at all.
     void ApplyHit(BillboardSprite* target, int x, int y, const HolePicture* hole, bool& byHole);
     bool PictureHit(BillboardSprite& target, int x, int y);
     // The bonus weapon's seconds left, right-aligned against the weapon picture.
@@ -241,7 +241,8 @@ class DXGameRenderer : public DXRenderer {
     bool mCampaignLevel = false;
     WeaponManager mWeapons;
     MessageDisplay mMessages;
-    // The level's scenes (its play groups, sorted by position) and, per challenge mode, the scenes taking part.
+    // The level's scenes (its play groups, sorted by position) and, per challenge mode, the scenes taking
+    // part.
     std::vector<BillboardPlayGroup*> mScenes;
     std::vector<uint32_t> mModeScenes[5];
     uint32_t mScenario = 1;

@@ -1,5 +1,5 @@
-// One frame of the game: the clock's slow motion and transitions, the weapons and the scene's logic, the scene
-// drawn, the heads-up display, and the end of the level; and the hit test of a shot.
+// One frame of the game: the clock's slow motion and transitions, the weapons and the scene's logic, the
+// scene drawn, the heads-up display, and the end of the level; and the hit test of a shot.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -36,7 +36,6 @@ struct ColourVertex {
     D3DCOLOR colour;
 };
 
-
 } // namespace
 
 // ---- the frame
@@ -60,8 +59,8 @@ void DXGameRenderer::Draw()
     mWeapons.UpdateCrosshair();
     RunSchedule();
     UpdateTravel();
-    mGauge.Update(mTimeLimit != 0 ? GameTime(false) : GameTime(true), mStats.enemiesAppeared, mStats.enemiesHit,
-                  mStats.friendsHit);
+    mGauge.Update(mTimeLimit != 0 ? GameTime(false) : GameTime(true), mStats.enemiesAppeared,
+                  mStats.enemiesHit, mStats.friendsHit);
     RemoveFinishedEffects();
 
     const auto drawing = std::chrono::steady_clock::now();
@@ -130,7 +129,8 @@ void DXGameRenderer::UpdateTransition()
         mBrightness = 1.0f;
         std::vector<uint32_t> held;
         held.swap(mHeldBackRewards);
-        for (uint32_t kind : held) GiveBonus(kind);
+        for (uint32_t kind : held)
+            GiveBonus(kind);
     } else {
         mBrightness = CHALLENGE_BRIGHTNESS;
     }
@@ -167,11 +167,13 @@ void DXGameRenderer::RemoveFinishedEffects()
 
 void DXGameRenderer::CheckLevelEnd()
 {
-    if (mClockFrozen || mMode != ModeNormal || mTimeLimit == 0 || !LevelRunOut() || mEndDisplayTime != 0) return;
+    if (mClockFrozen || mMode != ModeNormal || mTimeLimit == 0 || !LevelRunOut() || mEndDisplayTime != 0)
+        return;
     ShowMessage(MESSAGE_TIME_OVER);
     RecordScore();
     mEndDisplayTime = FrameTime() + mMessages.MessageDuration(static_cast<int>(mMode), true);
-    for (const auto& billboard : mBillboards) gTargetSounds.Stop(*billboard);
+    for (const auto& billboard : mBillboards)
+        gTargetSounds.Stop(*billboard);
     gTargetSounds.SetMuted(true);
     if (!mLevelPassed) mLevelPassed = mCampaignLevel && mGauge.GoalReached();
     Event("timeover\t" + std::to_string(Unscramble(mScore)) + "\t" + (mLevelPassed ? "1" : "0"));
@@ -209,7 +211,8 @@ bool DXGameRenderer::PictureHit(BillboardSprite& target, int x, int y)
 BillboardSprite* DXGameRenderer::HitTest(int x, int y, const HolePicture* hole, bool& byHole)
 {
     byHole = false;
-    if (x < 0 || y < 0 || x >= static_cast<int>(SCREEN_WIDTH) || y >= static_cast<int>(SCREEN_HEIGHT)) return nullptr;
+    if (x < 0 || y < 0 || x >= static_cast<int>(SCREEN_WIDTH) || y >= static_cast<int>(SCREEN_HEIGHT))
+        return nullptr;
     D3DXVECTOR3 origin;
     PickRay(*this, x, y, origin);
     // Nearest first: the target a shot meets is the one drawn in front.
@@ -253,15 +256,17 @@ uint16_t DXGameRenderer::SceneryColour(int x, int y, bool& opaque) const
     if (!picture || x < 0 || y < 0 || static_cast<UINT>(x) >= picture->mPictureWidth ||
         static_cast<UINT>(y) >= picture->mPictureHeight)
         return 0;
-    const UINT column = static_cast<UINT>(x) / picture->mTileWidth, row = static_cast<UINT>(y) / picture->mTileHeight;
+    const UINT column = static_cast<UINT>(x) / picture->mTileWidth,
+               row = static_cast<UINT>(y) / picture->mTileHeight;
     IDirect3DTexture8* tile = picture->Tile(row * picture->mColumns + column);
     if (!tile) return 0;
     D3DLOCKED_RECT lock{};
     if (tile->LockRect(0, &lock, nullptr, D3DLOCK_READONLY) != D3D_OK) return 0;
     uint16_t pixel;
-    std::memcpy(&pixel, static_cast<const uint8_t*>(lock.pBits) +
-                            static_cast<size_t>(static_cast<UINT>(y) % picture->mTileHeight) * lock.Pitch +
-                            2 * (static_cast<UINT>(x) % picture->mTileWidth),
+    std::memcpy(&pixel,
+                static_cast<const uint8_t*>(lock.pBits) +
+                    static_cast<size_t>(static_cast<UINT>(y) % picture->mTileHeight) * lock.Pitch +
+                    2 * (static_cast<UINT>(x) % picture->mTileWidth),
                 2);
     tile->UnlockRect(0);
     opaque = (pixel & 0x8000) != 0;
@@ -298,8 +303,9 @@ void DXGameRenderer::DrawHole(float levelX, float levelY, const HolePicture* hol
                 pixel = static_cast<uint16_t>(0x8000 | (p[2] >> 3) << 10 | (p[1] >> 3) << 5 | p[0] >> 3);
                 std::memcpy(at, &pixel, 2);
                 const size_t stride = (picture->mPictureWidth + 7) / 8;
-                if (!mLevelMask.empty()) mLevelMask[static_cast<size_t>(y) * stride + static_cast<size_t>(x) / 8] |=
-                    static_cast<uint8_t>(1u << (x % 8));
+                if (!mLevelMask.empty())
+                    mLevelMask[static_cast<size_t>(y) * stride + static_cast<size_t>(x) / 8] |=
+                        static_cast<uint8_t>(1u << (x % 8));
             }
             tile->UnlockRect(0);
         }
@@ -365,9 +371,12 @@ void DXGameRenderer::DrawClock()
 
     // The red sector of the time used, in 60ths of the level time.
     const DWORD total = mInitialLevelTime != 0 ? mInitialLevelTime : (mTimeline ? mTimeline->mEnd : 0);
-    const DWORD used = mTimeLimit != 0 ? GameTime(false) + (mInitialLevelTime - std::min(mTimeLimit, mInitialLevelTime))
-                                       : GameTime(true);
-    int filled = total ? static_cast<int>(std::min<uint64_t>(CLOCK_SEGMENTS, uint64_t(used) * CLOCK_SEGMENTS / total)) : 0;
+    const DWORD used = mTimeLimit != 0
+                           ? GameTime(false) + (mInitialLevelTime - std::min(mTimeLimit, mInitialLevelTime))
+                           : GameTime(true);
+    int filled =
+        total ? static_cast<int>(std::min<uint64_t>(CLOCK_SEGMENTS, uint64_t(used) * CLOCK_SEGMENTS / total))
+              : 0;
     if (mMode == ModeNormal && filled < mClockFilled && mClockRunBackStart == 0) {
         mClockRunBackStart = FrameTime();
         mClockRunBackFrom = mClockFilled;
@@ -432,11 +441,13 @@ void DXGameRenderer::DrawScore()
         std::snprintf(text, sizeof text, "%u %s", static_cast<unsigned>(best), Text(65));
         UseHudLight(device, LIGHT_BEST_SCORE, Unscramble(mScore) > best);
         width = mFont.TextWidth(text, 0.8f, 0.5f);
-        mFont.DrawText(text, D3DXVECTOR3(SCREEN_WIDTH - 10 - width + ox, 4 + 1.4f * mFont.Height() + 10 + oy, HUD_DEPTH),
-                       turned, D3DXVECTOR3(0.8f, 0.8f, 0.8f), 0.5f, -1.0f);
+        mFont.DrawText(
+            text, D3DXVECTOR3(SCREEN_WIDTH - 10 - width + ox, 4 + 1.4f * mFont.Height() + 10 + oy, HUD_DEPTH),
+            turned, D3DXVECTOR3(0.8f, 0.8f, 0.8f), 0.5f, -1.0f);
     }
     if (mMode == ModeDuel) {
-        std::snprintf(text, sizeof text, "%i", static_cast<int>((GameTime(false) - mDuelStart) / 700 + 25) * 120);
+        std::snprintf(text, sizeof text, "%i",
+                      static_cast<int>((GameTime(false) - mDuelStart) / 700 + 25) * 120);
         UseHudLight(device, LIGHT_SCORE);
         width = mFont.TextWidth(text, 1.0f, 1.0f);
         mFont.DrawText(text, D3DXVECTOR3(SCREEN_WIDTH - 10 - width + ox, 90 + oy, HUD_DEPTH), turned,
@@ -457,8 +468,8 @@ void DXGameRenderer::DrawBonusSeconds(const char* text, float rightEdge)
     UseHudLight(mDevice, LIGHT_NEUTRAL);
     const float width = mFont.TextWidth(text, 1.0f, 1.0f);
     mFont.DrawText(text,
-                   D3DXVECTOR3(rightEdge - width + ViewOffsetX(), SCREEN_HEIGHT - 4 - mFont.Height() + ViewOffsetY(),
-                               HUD_DEPTH),
+                   D3DXVECTOR3(rightEdge - width + ViewOffsetX(),
+                               SCREEN_HEIGHT - 4 - mFont.Height() + ViewOffsetY(), HUD_DEPTH),
                    D3DXVECTOR3(D3DX_PI / 10, D3DX_PI / 10, 0), D3DXVECTOR3(1, 1, 1), 1.0f, -1.0f);
     mDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
     mDevice->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
@@ -492,8 +503,8 @@ void DXGameRenderer::DrawEndScreen()
     const bool passed = mLevelPassed;
     auto centred = [&](const char* text, float y, float scale, float advance, float alpha) {
         const float width = mFont.TextWidth(text, scale, advance);
-        mFont.DrawText(text, D3DXVECTOR3((SCREEN_WIDTH - width) / 2 + ox, y + oy, HUD_DEPTH), D3DXVECTOR3(0, 0, 0),
-                       D3DXVECTOR3(scale, scale, scale), advance, alpha);
+        mFont.DrawText(text, D3DXVECTOR3((SCREEN_WIDTH - width) / 2 + ox, y + oy, HUD_DEPTH),
+                       D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(scale, scale, scale), advance, alpha);
     };
     UseHudLight(device, passed ? LIGHT_TITLE_PASSED : LIGHT_TITLE_FAILED);
     centred(Text(passed ? 66 : 67), 120, 2.0f, 1.5f, -1.0f);

@@ -88,8 +88,8 @@ void DXGameRenderer::ShowMessage(int slot)
     if (mMessages.IsShowing()) Event(std::string("message\t") + mMessages.Text());
 }
 
-void DXGameRenderer::InitGame(uint32_t scenario, uint32_t difficulty, const char*, const char*, const char*, int,
-                              int, const std::vector<TargetPictureSetting>& targetPictures, HWND window,
+void DXGameRenderer::InitGame(uint32_t scenario, uint32_t difficulty, const char*, const char*, const char*,
+                              int, int, const std::vector<TargetPictureSetting>& targetPictures, HWND window,
                               bool windowed, bool prefer32Bit, uint16_t refreshRate, bool vsync, UINT adapter,
                               UINT vertexCount)
 {
@@ -103,8 +103,9 @@ void DXGameRenderer::InitGame(uint32_t scenario, uint32_t difficulty, const char
     std::strcpy(font.lfFaceName, "Arial");
     if (D3DXCreateFontIndirect(mDevice, &font, &mFrameRateFont) != D3D_OK) FatalError(4);
     PlaceCamera(0.0f);
-    mCircle = LoadTexture(mDevice, Folders::InterfaceGfx + "circle.png", D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                          D3DFMT_A4R4G4B4, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0xFFFF00FF, nullptr, nullptr);
+    mCircle = LoadTexture(mDevice, Folders::InterfaceGfx + "circle.png", D3DX_DEFAULT, D3DX_DEFAULT,
+                          D3DX_DEFAULT, 0, D3DFMT_A4R4G4B4, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT,
+                          0xFFFF00FF, nullptr, nullptr);
     if (!mNoHardwareCursor) {
         mWeapons.LoadCrosshairs(mDevice);
         mWeapons.UpdateCrosshair();
@@ -113,7 +114,8 @@ void DXGameRenderer::InitGame(uint32_t scenario, uint32_t difficulty, const char
     mClockSlow.LoadPicture(Folders::InterfaceGfx + "Clock_03.png", D3DFMT_A8R8G8B8, *this, 0, 0, 1);
     mClockRim.LoadPicture(Folders::InterfaceGfx + "Clock_01.png", D3DFMT_A8R8G8B8, *this, 0, 0, 1);
     for (int digit = 0; digit < 10; ++digit)
-        mClockTicks[digit] = LoadSample(Folders::ClockSound + std::to_string(digit) + ".wav", SAMPLE_MODE_PLAIN);
+        mClockTicks[digit] =
+            LoadSample(Folders::ClockSound + std::to_string(digit) + ".wav", SAMPLE_MODE_PLAIN);
     mGauge.Start(false, 100, GAUGE_TIME);
     mQuit = false;
     mLevelPassed = false;
@@ -205,7 +207,8 @@ void DXGameRenderer::ResetTargets()
         billboard->ResetShow();
         gTargetSounds.Stop(*billboard);
     }
-    for (const auto& object : mBonusObjects) RemoveTarget(object.get());
+    for (const auto& object : mBonusObjects)
+        RemoveTarget(object.get());
     mBonusObjects.clear();
     mImpacts.clear();
     mAppearances.clear();
@@ -216,13 +219,15 @@ void DXGameRenderer::StartLevel(DWORD timeLimit, uint32_t gameNumber)
 {
     mMode = ModeNormal;
     mScenes.clear();
-    for (auto& list : mModeScenes) list.clear();
+    for (auto& list : mModeScenes)
+        list.clear();
     for (const auto& group : mGroups) {
         group->ComputePosition();
         mScenes.push_back(group.get());
     }
-    std::stable_sort(mScenes.begin(), mScenes.end(),
-                     [](const BillboardPlayGroup* a, const BillboardPlayGroup* b) { return a->mPosition < b->mPosition; });
+    std::stable_sort(
+        mScenes.begin(), mScenes.end(),
+        [](const BillboardPlayGroup* a, const BillboardPlayGroup* b) { return a->mPosition < b->mPosition; });
     for (uint32_t mode = 0; mode < 5; ++mode)
         for (uint32_t i = 0; i < mScenes.size(); ++i)
             if (mScenes[i]->HasFocus(mode)) mModeScenes[mode].push_back(i);
@@ -331,7 +336,8 @@ void DXGameRenderer::OnTargetHit(BillboardSprite* target, bool byDynamite)
         } else if (IsEnemy(type)) {
             points *= 5;
             for (const auto& [depth, other] : mTargets)
-                if (other != target && other->IsShown() && (IsEnemy(other->Type()) || IsFriend(other->Type())))
+                if (other != target && other->IsShown() &&
+                    (IsEnemy(other->Type()) || IsFriend(other->Type())))
                     OnTargetHit(other, true);
             if (mTimeline) mPreviousEntry = mTimeline->mEntries.size();
         }
@@ -349,8 +355,9 @@ void DXGameRenderer::OnTargetHit(BillboardSprite* target, bool byDynamite)
     if (points != 0 && (!byDynamite || points >= 1)) {
         RECT r{};
         if (TargetScreenRect(*target, r))
-            mFloatingScores.Add(static_cast<float>(r.left + r.right) / 2, static_cast<float>(r.top + r.bottom) / 2,
-                                points, FrameTime(), mFont.Width(), mFont.Height(), SCREEN_WIDTH);
+            mFloatingScores.Add(static_cast<float>(r.left + r.right) / 2,
+                                static_cast<float>(r.top + r.bottom) / 2, points, FrameTime(), mFont.Width(),
+                                mFont.Height(), SCREEN_WIDTH);
     }
 }
 
@@ -396,7 +403,8 @@ void DXGameRenderer::ApplyBonus(uint32_t kind)
     case 1:
     case 2: {
         if (mScenario < 3) ShowMessage(WEAPON_MESSAGES[mScenario][kind]);
-        const DWORD expiry = now + static_cast<DWORD>(TIME_FACTOR[mDifficulty] * static_cast<float>(BONUS_WEAPON_TIME));
+        const DWORD expiry =
+            now + static_cast<DWORD>(TIME_FACTOR[mDifficulty] * static_cast<float>(BONUS_WEAPON_TIME));
         mWeapons.SelectWeapon(static_cast<int>(kind) + 1, expiry, false, false);
         break;
     }
@@ -427,7 +435,8 @@ void DXGameRenderer::ApplyBonus(uint32_t kind)
                 r.bottom > 0 && r.top < static_cast<LONG>(SCREEN_HEIGHT))
                 victims.push_back(target);
         }
-        for (BillboardSprite* victim : victims) OnTargetHit(victim, true);
+        for (BillboardSprite* victim : victims)
+            OnTargetHit(victim, true);
         break;
     }
     case 7:
@@ -439,7 +448,8 @@ void DXGameRenderer::ApplyBonus(uint32_t kind)
         mTransitionPhase = 1;
         if (!mClockFrozen) FreezeClock();
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -43,8 +43,9 @@ HWND GameWinMain::CreateGameWindow(bool windowed)
     RECT rect{0, 0, static_cast<LONG>(SCREEN_WIDTH), static_cast<LONG>(SCREEN_HEIGHT)};
     AdjustWindowRectEx(&rect, style, FALSE, exStyle);
     OffsetRect(&rect, -rect.left, -rect.top);
-    HWND window = CreateWindowExA(exStyle, Text(23), Text(23), style, rect.left, rect.top, rect.right - rect.left,
-                                  rect.bottom - rect.top, nullptr, nullptr, mInstance, nullptr);
+    HWND window =
+        CreateWindowExA(exStyle, Text(23), Text(23), style, rect.left, rect.top, rect.right - rect.left,
+                        rect.bottom - rect.top, nullptr, nullptr, mInstance, nullptr);
     if (!window) FatalError(11);
     mWindow = window;
     ShowWindow(window, SW_SHOWNORMAL);
@@ -52,13 +53,13 @@ HWND GameWinMain::CreateGameWindow(bool windowed)
 }
 
 void GameWinMain::StartGame(uint32_t gameNumber, const LevelInfo& level, const LauncherOptions& options,
-                            const std::vector<TargetPictureSetting>& targetPictures, const ScoreTable& highScores,
-                            bool campaignLevel)
+                            const std::vector<TargetPictureSetting>& targetPictures,
+                            const ScoreTable& highScores, bool campaignLevel)
 {
     HWND window = CreateGameWindow(mWindowedMode);
-    InitGame(NO_SCENARIO, static_cast<uint32_t>(options.difficulty), nullptr, nullptr, nullptr, 0, 0, targetPictures,
-             window, mWindowedMode, options.prefer32BitColour, options.refreshRate, options.verticalSync, Adapter(),
-             0);
+    InitGame(NO_SCENARIO, static_cast<uint32_t>(options.difficulty), nullptr, nullptr, nullptr, 0, 0,
+             targetPictures, window, mWindowedMode, options.prefer32BitColour, options.refreshRate,
+             options.verticalSync, Adapter(), 0);
     char path[600];
     std::snprintf(path, sizeof path, "%s\\%s.lvl", Folders::Level.c_str(), level.name);
     LoadLevel(path);
@@ -125,7 +126,9 @@ LRESULT GameWinMain::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 {
     const int x = static_cast<int16_t>(LOWORD(lParam)), y = static_cast<int16_t>(HIWORD(lParam));
     switch (message) {
-    case WM_DESTROY: SetQuit(); break;
+    case WM_DESTROY:
+        SetQuit();
+        break;
     case WM_ERASEBKGND:
         Render();
         return 1;
@@ -139,19 +142,30 @@ LRESULT GameWinMain::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_KEYDOWN:
         switch (wParam) {
         case VK_RETURN:
-        case VK_SPACE: ShootOrContinue(); break;
+        case VK_SPACE:
+            ShootOrContinue();
+            break;
         case VK_PAUSE:
-        case 'P': DXGameRenderer::SetPause(!IsPaused(), true); break;
-        case VK_F5: Restart(true); break;
-        case VK_F8: SaveScreenshot(); break;
-        case VK_F9: ToggleFrameRate(); break;
+        case 'P':
+            DXGameRenderer::SetPause(!IsPaused(), true);
+            break;
+        case VK_F5:
+            Restart(true);
+            break;
+        case VK_F8:
+            SaveScreenshot();
+            break;
+        case VK_F9:
+            ToggleFrameRate();
+            break;
         case VK_F12:
             if (!IsQuit()) {
                 SetQuit();
                 PostQuitMessage(0);
             }
             break;
-        default: break;
+        default:
+            break;
         }
         break;
     case WM_KEYUP:
@@ -167,10 +181,17 @@ LRESULT GameWinMain::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
             Device()->ShowCursor(TRUE);
         }
         break;
-    case WM_LBUTTONDOWN: Weapons().OnButton(0, x, y); break;
-    case WM_LBUTTONUP: Weapons().OnButton(1, x, y); break;
-    case WM_RBUTTONDOWN: Weapons().OnButton(2, x, y); break;
-    default: break;
+    case WM_LBUTTONDOWN:
+        Weapons().OnButton(0, x, y);
+        break;
+    case WM_LBUTTONUP:
+        Weapons().OnButton(1, x, y);
+        break;
+    case WM_RBUTTONDOWN:
+        Weapons().OnButton(2, x, y);
+        break;
+    default:
+        break;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }

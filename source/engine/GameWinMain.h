@@ -1,6 +1,7 @@
 #pragma once
-// The game as the launcher sees it: one global object that is at once the game window, the renderer and the game
-// logic. The launcher plays a level by three calls, StartGame, RunLoop and DestroyGame, then reads the results.
+// The game as the launcher sees it: one global object that is at once the game window, the renderer and the
+// game logic. The launcher plays a level by three calls, StartGame, RunLoop and DestroyGame, then reads the
+// results.
 #include <functional>
 #include <map>
 #include <vector>
@@ -12,7 +13,7 @@
 LRESULT CALLBACK GameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 class GameWinMain : public DXGameRenderer {
-public:
+  public:
     GameWinMain();
     ~GameWinMain() override;
 
@@ -32,11 +33,11 @@ public:
     HINSTANCE mInstance = nullptr;
     bool mWindowedMode = false;
 
-    // Called by the loop whenever no message is waiting, before it looks whether a frame is due: the seat of the
-    // self-playing mode, which simulates the player there.
+    // Called by the loop whenever no message is waiting, before it looks whether a frame is due: the seat of
+    // the self-playing mode, which simulates the player there.
     std::function<void()> mIdle;
 
-private:
+  private:
     friend LRESULT CALLBACK GameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     HWND CreateGameWindow(bool windowed);
     LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -11,9 +11,9 @@ void DrawHudQuad(const DXGameRenderer& game, IDirect3DTexture8* texture, const H
     const float x0 = q.left + game.ViewOffsetX(), y0 = q.top + game.ViewOffsetY();
     const float x1 = x0 + q.width, y1 = y0 + q.height;
     const SpriteVertex v[6] = {
-        {x0, y0, q.depth, 0, 0, 1, q.colour, 0, 0},        {x1, y1, q.depth, 0, 0, 1, q.colour, q.uMax, q.vMax},
-        {x0, y1, q.depth, 0, 0, 1, q.colour, 0, q.vMax},   {x0, y0, q.depth, 0, 0, 1, q.colour, 0, 0},
-        {x1, y0, q.depth, 0, 0, 1, q.colour, q.uMax, 0},   {x1, y1, q.depth, 0, 0, 1, q.colour, q.uMax, q.vMax},
+        {x0, y0, q.depth, 0, 0, 1, q.colour, 0, 0},      {x1, y1, q.depth, 0, 0, 1, q.colour, q.uMax, q.vMax},
+        {x0, y1, q.depth, 0, 0, 1, q.colour, 0, q.vMax}, {x0, y0, q.depth, 0, 0, 1, q.colour, 0, 0},
+        {x1, y0, q.depth, 0, 0, 1, q.colour, q.uMax, 0}, {x1, y1, q.depth, 0, 0, 1, q.colour, q.uMax, q.vMax},
     };
     D3DXMATRIX identity;
     D3DXMatrixIdentity(&identity);
@@ -46,6 +46,7 @@ void HudPicture::Release()
 
 void HudPicture::Draw(const DXGameRenderer& game, float left, float top, float depth, D3DCOLOR colour) const
 {
-    DrawHudQuad(game, mTexture,
-                {left, top, static_cast<float>(mWidth), static_cast<float>(mHeight), depth, mUMax, mVMax, colour});
+    DrawHudQuad(
+        game, mTexture,
+        {left, top, static_cast<float>(mWidth), static_cast<float>(mHeight), depth, mUMax, mVMax, colour});
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Flat pictures of the heads-up display: a textured rectangle in screen pixels, drawn in world space in front of
-// the scene (depths near the eye at 16640), moved with the camera so that it stays in place on the screen.
+// Flat pictures of the heads-up display: a textured rectangle in screen pixels, drawn in world space in front
+// of the scene (depths near the eye at 16640), moved with the camera so that it stays in place on the screen.
 #include <string>
 
 #include "d3d8.h"
@@ -18,7 +18,7 @@ void DrawHudQuad(const DXGameRenderer& game, IDirect3DTexture8* texture, const H
 
 // A picture of the interface folders (magenta transparent) in a texture, drawn at its own size.
 class HudPicture {
-public:
+  public:
     HudPicture() = default;
     ~HudPicture() { Release(); }
     HudPicture(const HudPicture&) = delete;
@@ -28,7 +28,8 @@ public:
     void Load(IDirect3DDevice8* device, const std::string& path);
     void Release();
     // Its top-left corner at a screen point.
-    void Draw(const DXGameRenderer& game, float left, float top, float depth, D3DCOLOR colour = 0xFFFFFFFF) const;
+    void Draw(const DXGameRenderer& game, float left, float top, float depth,
+              D3DCOLOR colour = 0xFFFFFFFF) const;
 
     IDirect3DTexture8* Texture() const { return mTexture; }
     UINT Width() const { return mWidth; }
@@ -36,7 +37,7 @@ public:
     float UMax() const { return mUMax; }
     float VMax() const { return mVMax; }
 
-private:
+  private:
     IDirect3DTexture8* mTexture = nullptr;
     UINT mWidth = 0, mHeight = 0;
     float mUMax = 1, mVMax = 1;

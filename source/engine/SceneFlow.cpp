@@ -110,7 +110,8 @@ void DXGameRenderer::WalkScenes()
         }
     }
     const int32_t here = mScenes[mCurrentScene]->mPosition;
-    const int32_t goal = mWalkRight ? std::min<int32_t>(here + step, static_cast<int32_t>(LevelWidth())) : here - step;
+    const int32_t goal =
+        mWalkRight ? std::min<int32_t>(here + step, static_cast<int32_t>(LevelWidth())) : here - step;
     int32_t best = 800;
     int32_t taken = -1, previousPlayable = -1;
     const int32_t direction = mWalkRight ? 1 : -1;
@@ -141,7 +142,8 @@ void DXGameRenderer::AddBonusCarriers()
         int32_t nearest = INT32_MAX;
         for (BillboardSprite* carrier : mBonusCarriers) {
             int32_t x;
-            if (auto* moving = dynamic_cast<MovingBillbSprite*>(carrier); moving && moving->mPathKeys.size() > 1)
+            if (auto* moving = dynamic_cast<MovingBillbSprite*>(carrier);
+                moving && moving->mPathKeys.size() > 1)
                 x = (moving->mPathKeys.front().x + moving->mPathKeys.back().x) / 2;
             else
                 x = static_cast<int32_t>(carrier->GetPosition().x);
@@ -200,7 +202,8 @@ void DXGameRenderer::UpdateTravel()
     float t = (now - mTravelStart) / factor;
     float step = (now - mTravelLast) / factor;
     if (mMode == ModeNormal && mTravelLastStep != 0) {
-        const float cap = static_cast<float>(static_cast<int32_t>(static_cast<float>(mTravelLastStep) * 1.25f));
+        const float cap =
+            static_cast<float>(static_cast<int32_t>(static_cast<float>(mTravelLastStep) * 1.25f));
         if (step > cap) {
             mTravelStart += step - cap;
             t = (now - mTravelStart) / factor;
@@ -233,7 +236,8 @@ void DXGameRenderer::RunSchedule()
         it = mAppearances.erase(it);
     }
     if (!mTimeline) {
-        for (const auto& [depth, target] : mTargets) target->Update(t, *this);
+        for (const auto& [depth, target] : mTargets)
+            target->Update(t, *this);
         return;
     }
     DWORD limit = mClockFrozen ? mFrozenTime : GameTime(false);
@@ -243,10 +247,12 @@ void DXGameRenderer::RunSchedule()
     if (mMode != ModeDuel) {
         for (; entry < entries.size() && entries[entry].startOffset <= t; ++entry) {
             const WaveEntry& e = entries[entry];
-            if (mMode != ModeArmageddon && e.startOffset + e.billboard->GetShowDuration(e.difficulty) <= t) continue;
+            if (mMode != ModeArmageddon && e.startOffset + e.billboard->GetShowDuration(e.difficulty) <= t)
+                continue;
             const DWORD started = e.billboard->Start(*mTimeline, static_cast<UINT>(entry), *this);
-            Event("target\t" + std::to_string(TargetNumber(e.billboard)) + "\t" + std::to_string(e.billboard->Type()) +
-                  "\t" + std::to_string(e.startOffset) + "\t" + std::to_string(e.difficulty));
+            Event("target\t" + std::to_string(TargetNumber(e.billboard)) + "\t" +
+                  std::to_string(e.billboard->Type()) + "\t" + std::to_string(e.startOffset) + "\t" +
+                  std::to_string(e.difficulty));
             if (mMode == ModeNormal && (IsEnemy(e.billboard->Type()) || IsFriend(e.billboard->Type())))
                 mAppearances.emplace_back(started, e.billboard);
         }
@@ -256,7 +262,8 @@ void DXGameRenderer::RunSchedule()
         if (target->Update(t, *this)) allIdle = false;
     mPreviousLimit = limit;
     mPreviousEntry = entry;
-    if (allIdle && !mClockFrozen && t < mTimeline->mEnd && mShakeX == 0 && mShakeY == 0 && mMode != ModeArmageddon) {
+    if (allIdle && !mClockFrozen && t < mTimeline->mEnd && mShakeX == 0 && mShakeY == 0 &&
+        mMode != ModeArmageddon) {
         const DWORD next = entry < entries.size() ? entries[entry].startOffset : mTimeline->mEnd;
         if (next > t) mTimelineOffset += next - t;
     }
@@ -272,13 +279,19 @@ int DXGameRenderer::TargetNumber(const BillboardSprite* target) const
 void DXGameRenderer::SelectModeWeapon()
 {
     switch (mMode) {
-    case ModeArmageddon: mWeapons.SelectWeapon(3, mLevelStart + mTimeLimit, true, false); break;
-    case ModeHitEmHard: mWeapons.SelectWeapon(1, mLevelStart + mTimeLimit, true, false); break;
+    case ModeArmageddon:
+        mWeapons.SelectWeapon(3, mLevelStart + mTimeLimit, true, false);
+        break;
+    case ModeHitEmHard:
+        mWeapons.SelectWeapon(1, mLevelStart + mTimeLimit, true, false);
+        break;
     case ModeDuel:
         mWeapons.SelectWeapon(0, 0, true, false);
         mWeapons.SetRounds(0, 1);
         break;
-    default: mWeapons.SelectWeapon(0, 0, true, false); break;
+    default:
+        mWeapons.SelectWeapon(0, 0, true, false);
+        break;
     }
 }
 
@@ -318,7 +331,8 @@ void DXGameRenderer::StartChallenge()
     ResetTargets();
 
     uint32_t mode = static_cast<uint32_t>(crt::rand()) % 5;
-    for (int i = 0; i < 5 && mPlayedModes[mode]; ++i) mode = (mode + 1) % 5;
+    for (int i = 0; i < 5 && mPlayedModes[mode]; ++i)
+        mode = (mode + 1) % 5;
     mPlayedModes[mode] = true;
     if (std::all_of(std::begin(mPlayedModes), std::end(mPlayedModes), [](bool b) { return b; })) {
         std::fill(std::begin(mPlayedModes), std::end(mPlayedModes), false);
@@ -339,7 +353,8 @@ void DXGameRenderer::StartChallenge()
         if (!mScenes.empty()) {
             LevelRandomSaver saved;
             auto wave = MakeAllWave(*mScenes[mCurrentScene]);
-            for (const WaveEntry& e : wave->mEntries) mTimeline->AddEntry(e, false);
+            for (const WaveEntry& e : wave->mEntries)
+                mTimeline->AddEntry(e, false);
         }
         mTimeline->mEnd = mTimeLimit;
         mTimeLimit = TimeFactorOf(mTimeLimit);
@@ -356,7 +371,8 @@ void DXGameRenderer::StartChallenge()
         if (!mScenes.empty()) {
             LevelRandomSaver saved;
             auto wave = MakeSingleWave(*mScenes[mCurrentScene], mTimeLimit - DUEL_WINDOW_MARGIN);
-            for (const WaveEntry& e : wave->mEntries) mTimeline->AddEntry(e, false);
+            for (const WaveEntry& e : wave->mEntries)
+                mTimeline->AddEntry(e, false);
         }
         mTimeline->mEnd = mTimeLimit;
         mTimeLimit = TimeFactorOf(mTimeLimit);
@@ -369,7 +385,8 @@ void DXGameRenderer::StartChallenge()
         mDuelStart = 0;
         mDuelFlag = false;
         break;
-    default: break;
+    default:
+        break;
     }
     if (mTimeline->mEntries.empty() && mode != ModeArmageddon && mode != ModeDuel) mTimeline.reset();
     if (!mScenes.empty() && mode != ModeArmageddon)

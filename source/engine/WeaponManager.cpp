@@ -94,7 +94,10 @@ std::string CrosshairName(bool standard, bool big, bool empty)
     return name + ".tga";
 }
 
-int CrosshairIndex(bool standard, bool big, bool empty) { return (standard ? 0 : 4) | (big ? 2 : 0) | (empty ? 1 : 0); }
+int CrosshairIndex(bool standard, bool big, bool empty)
+{
+    return (standard ? 0 : 4) | (big ? 2 : 0) | (empty ? 1 : 0);
+}
 
 void PlayOn(int channel, FSOUND_SAMPLE* sample)
 {
@@ -143,8 +146,8 @@ void WeaponManager::Release()
 }
 
 void WeaponManager::LoadSlot(int slot, const char* picture, const char* bullet, const char* sounds[4],
-                             int32_t capacity, int32_t roundTime, int32_t reloadDelay, int32_t automaticInterval,
-                             int32_t pellets, int32_t spread)
+                             int32_t capacity, int32_t roundTime, int32_t reloadDelay,
+                             int32_t automaticInterval, int32_t pellets, int32_t spread)
 {
     Weapon& w = mWeapons[slot];
     IDirect3DDevice8* device = mGame->Device();
@@ -176,7 +179,8 @@ void WeaponManager::SetScenario(uint32_t scenario)
                  r.reloadDelay, r.automaticInterval, r.pellets, r.spread);
     };
     load(0, STANDARD);
-    for (int slot = 1; slot < SLOTS; ++slot) load(slot, BONUS_WEAPONS[scenario][slot - 1]);
+    for (int slot = 1; slot < SLOTS; ++slot)
+        load(slot, BONUS_WEAPONS[scenario][slot - 1]);
     if (!mBag.Texture()) mBag.Load(mGame->Device(), Folders::InterfaceGfx + "colt_bag.png");
 }
 
@@ -237,10 +241,12 @@ void WeaponManager::Reload()
 {
     if (!mGame->LevelRunOut()) {
         Weapon& w = mWeapons[mCurrentSlot];
-        if (mGame->IsClockFrozen() || mGame->IsPaused() || mGame->Mode() == ModeDuel || w.rounds >= w.capacity)
+        if (mGame->IsClockFrozen() || mGame->IsPaused() || mGame->Mode() == ModeDuel ||
+            w.rounds >= w.capacity)
             return;
         const DWORD perRound = RoundTime(mCurrentSlot);
-        const DWORD base = Now() + static_cast<DWORD>(w.reloadDelay) - perRound * static_cast<DWORD>(w.rounds);
+        const DWORD base =
+            Now() + static_cast<DWORD>(w.reloadDelay) - perRound * static_cast<DWORD>(w.rounds);
         if (mTriggerState == TRIGGER_RELOADING && static_cast<int32_t>(mNextActionTime - base) <= 0) return;
         mTriggerState = TRIGGER_RELOADING;
         mNextActionTime = base;
@@ -342,7 +348,8 @@ void WeaponManager::FirePellets(int x, int y, BillboardSprite* first, PullResult
         if (target == first || !(IsEnemy(target->Type()) || IsBonusCarrier(target->Type()))) continue;
         RECT r{};
         if (!mGame->TargetScreenRect(*target, r)) continue;
-        if (r.right <= area.left || r.left >= area.right || r.bottom <= area.top || r.top >= area.bottom) continue;
+        if (r.right <= area.left || r.left >= area.right || r.bottom <= area.top || r.top >= area.bottom)
+            continue;
         candidates.push_back(target);
     }
     int pellets = w.pellets - 1;
@@ -418,9 +425,10 @@ void WeaponManager::LoadCrosshairs(IDirect3DDevice8* device)
             for (int empty = 0; empty < 2; ++empty) {
                 const int i = CrosshairIndex(standard, big, empty);
                 if (mCrosshairs[i]) mCrosshairs[i]->Release();
-                mCrosshairs[i] = LoadTexture(device, Folders::InterfaceGfx + CrosshairName(standard, big, empty),
-                                             D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH,
-                                             D3DX_DEFAULT, D3DX_DEFAULT, 0xFFFF00FF, nullptr, nullptr);
+                mCrosshairs[i] =
+                    LoadTexture(device, Folders::InterfaceGfx + CrosshairName(standard, big, empty),
+                                D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SCRATCH,
+                                D3DX_DEFAULT, D3DX_DEFAULT, 0xFFFF00FF, nullptr, nullptr);
             }
     mCrosshairShown = -1;
 }
@@ -444,7 +452,8 @@ void WeaponManager::UpdateCrosshair()
     if (index == mCrosshairShown || !mCrosshairs[index]) return;
     ComRef<IDirect3DSurface8> surface;
     D3DSURFACE_DESC desc{};
-    if (mCrosshairs[index]->GetSurfaceLevel(0, surface.out()) != D3D_OK || surface->GetDesc(&desc) != D3D_OK ||
+    if (mCrosshairs[index]->GetSurfaceLevel(0, surface.out()) != D3D_OK ||
+        surface->GetDesc(&desc) != D3D_OK ||
         device->SetCursorProperties(desc.Width / 2, desc.Height / 2, surface.get()) != D3D_OK)
         FatalError(5);
     mCrosshairShown = index;
@@ -473,8 +482,8 @@ void WeaponManager::Draw()
         device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
         DrawHudQuad(*mGame, w.bullet.Texture(),
                     {left - width, static_cast<float>(SCREEN_HEIGHT - w.bullet.Height()), width,
-                     static_cast<float>(w.bullet.Height()), WEAPON_DEPTH, w.bullet.UMax() * static_cast<float>(w.rounds),
-                     w.bullet.VMax()});
+                     static_cast<float>(w.bullet.Height()), WEAPON_DEPTH,
+                     w.bullet.UMax() * static_cast<float>(w.rounds), w.bullet.VMax()});
         device->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
     }
 }

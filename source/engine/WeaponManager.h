@@ -36,7 +36,7 @@ struct Weapon {
 };
 
 class WeaponManager {
-public:
+  public:
     static constexpr int SLOTS = 4;
     static constexpr int TRIGGER_IDLE = 0, TRIGGER_RELOADING = 1, TRIGGER_AUTOMATIC = 2;
     static constexpr int SOUND_VOLUME = 127;
@@ -80,7 +80,7 @@ public:
     // The reload time of one round at the game's difficulty.
     DWORD RoundTime(int slot) const;
 
-private:
+  private:
     // The game clock the weapons keep time on (the game time plus the time slow motion took from it).
     DWORD Now() const;
     void ReleaseSlots();
@@ -93,11 +93,12 @@ private:
         bool friendHit = false;
     };
     void CountHit(BillboardSprite* target, bool byHole, PullResult& pull) const;
-public:
+
+  public:
     // A shot's recoil for the crosshair (the hit test's step).
     void Recoil();
 
-private:
+  private:
     void FirePellets(int x, int y, BillboardSprite* first, PullResult& pull);
     void AccountCombination(const PullResult& pull);
     bool ClientCursor(POINT& point) const;

@@ -5,7 +5,7 @@
 class GameWinMain;
 
 class GameSeat : public GameHost {
-public:
+  public:
     explicit GameSeat(GameWinMain& game) : mGame(game) {}
     void StartGame(uint32_t gameNumber, LevelInfo* level, const LauncherOptions& options,
                    const std::vector<TargetPictureSetting>& targetPictures, const ScoresToBeat& highScores,
@@ -15,6 +15,6 @@ public:
     std::vector<ScrambledScore> GetResults() override;
     void DestroyGame() override;
 
-private:
+  private:
     GameWinMain& mGame;
 };

@@ -21,18 +21,19 @@ std::string ReadAll(const std::string& path)
 }
 
 class AutoplayTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         // The program works in the folder that holds it, as it does when staged for a player.
         for (const char* file : {"Quelvar.cfs", "Quelvar.dll"})
-            std::filesystem::create_symlink(std::string(QV_BINARY_DIR) + "/content/" + file, dir.Path() / file);
+            std::filesystem::create_symlink(std::string(QV_BINARY_DIR) + "/content/" + file,
+                                            dir.Path() / file);
         std::filesystem::copy_file(QUELVAR_PATH, dir.Path() / "quelvar");
     }
     ToolResult Play(const std::string& switches)
     {
-        return RunTool("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ./quelvar /autoplay /fixedstep " + switches +
-                       " 2>&1");
+        return RunTool("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ./quelvar /autoplay /fixedstep " +
+                       switches + " 2>&1");
     }
     TempDir dir;
 };
@@ -53,7 +54,8 @@ TEST_F(AutoplayTest, NormalLevelRunsToTimeOverAndHandsBackItsResult)
     const size_t last = events.rfind("end\t");
     ASSERT_NE(last, std::string::npos);
     const std::string score = events.substr(last + 4, events.find('\t', last + 4) - last - 4);
-    EXPECT_EQ(r.out.rfind(score + " ", 0) == 0 || r.out.find("\n" + score + " ") != std::string::npos, true) << r.out;
+    EXPECT_EQ(r.out.rfind(score + " ", 0) == 0 || r.out.find("\n" + score + " ") != std::string::npos, true)
+        << r.out;
     EXPECT_GT(std::stoi(score), 0);
 }
 

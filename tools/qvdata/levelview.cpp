@@ -16,7 +16,9 @@
 #include "platform_testing.h"
 #include "targets/BillboardSprite.h"
 #include "targets/BillboardWave.h"
+#include "targets/LevelRandom.h"
 #include "targets/LevelReader.h"
+#include "targets/WaveBuilders.h"
 #include "targets/TargetKinds.h"
 #include "toolbox/DataFolders.h"
 #include "win32_user.h"
@@ -63,8 +65,27 @@ void ShowAt(DXGameRenderer& renderer, DWORD time)
         target->Update(time, renderer);
 }
 
+// The group's wave as the game builds it from the generator seeded with the seed, its billboards started at
+// their offsets and moved to the moment; false for a group the level does not have.
+bool ShowWave(DXGameRenderer& renderer, int32_t seed, size_t group, DWORD time)
+{
+    if (group >= renderer.Groups().size()) return false;
+    SeedLevelRandom(seed);
+    const std::unique_ptr<BillboardWave> wave = MakeWave(*renderer.Groups()[group]);
+    for (UINT i = 0; i < wave->mEntries.size(); ++i)
+        wave->mEntries[i].billboard->Start(*wave, i, renderer);
+    for (const auto& [depth, target] : renderer.Targets())
+        target->Update(time, renderer);
+    return true;
+}
+
+struct WaveChoice {
+    int32_t seed;
+    size_t group;
+};
+
 int Show(const std::string& name, const std::string& out, float x, const std::optional<DWORD>& time,
-         const std::string& archive)
+         const std::optional<WaveChoice>& wave, const std::string& archive)
 {
     if (!EndsWith(out, ".png") && !EndsWith(out, ".bmp"))
         return Usage("qvdata level show: OUT must end in .png or .bmp\n");
@@ -73,7 +94,12 @@ int Show(const std::string& name, const std::string& out, float x, const std::op
     DXGameRenderer& renderer = level.Renderer();
     const float widest = static_cast<float>(renderer.LevelWidth()) - SCREEN_WIDTH;
     renderer.PlaceCamera(std::clamp(x, 0.0f, std::max(widest, 0.0f)));
-    if (time) {
+    if (wave) {
+        if (!ShowWave(renderer, wave->seed, wave->group, time.value_or(0))) {
+            std::fprintf(stderr, "qvdata: level \"%s\" has no group %zu\n", name.c_str(), wave->group);
+            return 1;
+        }
+    } else if (time) {
         ShowAt(renderer, *time);
     } else {
         for (const auto& billboard : renderer.Billboards())
@@ -103,10 +129,14 @@ int Show(const std::string& name, const std::string& out, float x, const std::op
 const char* const LEVEL_VIEW_USAGE =
     "  level list [ARCHIVE]                  every level: name, scenario, size, templates, billboards, "
     "groups\n"
-    "  level show NAME OUT [--x X] [--time MS] [--archive ARCHIVE]\n"
+    "  level show NAME OUT [--x X] [--time MS] [--wave SEED GROUP] [--archive ARCHIVE]\n"
     "                                        the level drawn as the game draws it, scrolled to X, every\n"
     "                                        billboard at rest, or with --time every billboard started at\n"
-    "                                        0 (difficulty 0) as it is MS later (OUT .png or .bmp)\n";
+    "                                        0 (difficulty 0) as it is MS later; with --wave the wave of "
+    "the\n"
+    "                                        level's group GROUP from the generator seeded with SEED, MS "
+    "into\n"
+    "                                        it (OUT .png or .bmp)\n";
 
 int RunLevelView(const Args& args)
 {
@@ -115,10 +145,20 @@ int RunLevelView(const Args& args)
     if (args[0] != "show" || args.size() < 3) return -1;
     float x = 0;
     std::optional<DWORD> time;
+    std::optional<WaveChoice> wave;
     std::string archive = DEFAULT_ARCHIVE;
     for (size_t i = 3; i < args.size(); i += 2) {
         if (i + 1 >= args.size()) return -1;
-        if (args[i] == "--x") {
+        if (args[i] == "--wave") {
+            if (i + 2 >= args.size()) return -1;
+            char* end = nullptr;
+            const long long seed = std::strtoll(args[i + 1].c_str(), &end, 10);
+            if (args[i + 1].empty() || *end || seed < INT32_MIN || seed > UINT32_MAX) return -1;
+            const unsigned long group = std::strtoul(args[i + 2].c_str(), &end, 10);
+            if (args[i + 2].empty() || *end) return -1;
+            wave = WaveChoice{static_cast<int32_t>(static_cast<uint32_t>(seed)), group};
+            ++i;
+        } else if (args[i] == "--x") {
             char* end = nullptr;
             x = std::strtof(args[i + 1].c_str(), &end);
             if (!end || *end) return -1;
@@ -137,5 +177,5 @@ int RunLevelView(const Args& args)
             return -1;
         }
     }
-    return Show(args[1], args[2], x, time, archive);
+    return Show(args[1], args[2], x, time, wave, archive);
 }
