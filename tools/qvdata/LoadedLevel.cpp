@@ -1,5 +1,7 @@
 #include "LoadedLevel.h"
 
+#include "targets/BillboardSprite.h"
+
 #include <cstdio>
 
 #include "archive/CFSReader.h"
@@ -41,6 +43,9 @@ LoadedLevel::~LoadedLevel()
 bool LoadedLevel::Load(const std::string& name, const std::string& archive)
 {
     platform::testing::UseHeadlessDisplay(SCREEN_WIDTH, SCREEN_HEIGHT, 32, 60);
+    // A level looked at or computed on, not played: the scenery masks are made only for the billboards that
+    // are shown (a picture of the level at rest, a wave at a moment), not for every billboard as the game does.
+    gLazyZModifiers = true;
     gArchive.Open(archive.c_str());
     const std::string path = LevelPath(name);
     DWORD size = 0;
