@@ -91,7 +91,7 @@ TEST(QvdataData, NamesWhatIsMissingFromADataFolder)
 // Every demo level, read by the game's renderer through qvdata: listed with its counts, and drawn.
 TEST(QvdataLevel, DemoLevelsAreListedAndDrawn)
 {
-    const std::string archive = std::string(QV_BINARY_DIR) + "/content/Quelvar.cfs";
+    const std::string archive = std::string(QV_CONTENT_DIR) + "/Quelvar.cfs";
     ToolResult list = RunTool(std::string(QVDATA_PATH) + " level list " + Quote(archive) + " 2>&1");
     ASSERT_EQ(list.exitCode, 0) << list.out;
     for (const char* level : {"western1", "western2", "horror1", "horror2", "scifi1", "scifi2"})

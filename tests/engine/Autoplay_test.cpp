@@ -26,7 +26,7 @@ class AutoplayTest : public ::testing::Test {
     {
         // The program works in the folder that holds it, as it does when staged for a player.
         for (const char* file : {"Quelvar.cfs", "Quelvar.dll"})
-            std::filesystem::create_symlink(std::string(QV_BINARY_DIR) + "/content/" + file,
+            std::filesystem::create_symlink(std::string(QV_CONTENT_DIR) + "/" + file,
                                             dir.Path() / file);
         std::filesystem::copy_file(QUELVAR_PATH, dir.Path() / "quelvar");
     }
