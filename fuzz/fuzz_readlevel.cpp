@@ -64,11 +64,29 @@ struct Game {
     DXGameRenderer renderer;
 };
 
+// The data folder of the run: the game reads its loose files relative to the current directory, which each
+// input enters and leaves again (libFuzzer reads its corpus relative to the directory it started in).
+std::string gFolder;
+
+struct InFolder {
+    InFolder()
+    {
+        if (!getcwd(previous, sizeof previous) || chdir(gFolder.c_str()) != 0) std::abort();
+    }
+    ~InFolder()
+    {
+        if (chdir(previous) != 0) std::abort();
+    }
+    char previous[4096];
+};
+
 Game& Setup()
 {
     static Game* game = [] {
         char folder[] = "/tmp/quelvar-fuzz-level-XXXXXX";
-        if (!mkdtemp(folder) || chdir(folder) != 0) std::abort();
+        if (!mkdtemp(folder)) std::abort();
+        gFolder = folder;
+        InFolder here;
         Write("Data/LevelImage/level.bmp", Bmp(800, 600, 24, [](int x, int y) -> uint32_t {
                   return (x / 50 + y / 50) % 3 ? 0xFF00FF : 0x806040;
               }));
@@ -109,6 +127,7 @@ Game& Setup()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Game& game = Setup();
+    InFolder here;
     DXGameRenderer& renderer = game.renderer;
     Write("Data/Level/fuzz.lvl", std::vector<uint8_t>(data, data + size));
     try {
