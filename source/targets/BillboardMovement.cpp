@@ -372,11 +372,19 @@ bool BillboardSprite::Update(DWORD time, DXGameRenderer& renderer)
 {
     const bool duelTarget = renderer.Mode() == ModeDuel && !renderer.DuelTargets().empty() &&
                             renderer.DuelTargets().front() == this;
-    if (!duelTarget && (time < mAppearStart || time >= mGoneAt)) {
-        SetShown(false);
-        if (gLazyZModifiers) DeleteZModifier();
-        return false;
-    }
+    if (!duelTarget && (time < mAppearStart || time >= mGoneAt)) return Hide();
+    return ShowAtPhase(time, renderer);
+}
+
+bool BillboardSprite::Hide()
+{
+    SetShown(false);
+    if (gLazyZModifiers) DeleteZModifier();
+    return false;
+}
+
+bool BillboardSprite::ShowAtPhase(DWORD time, DXGameRenderer& renderer)
+{
     const float phase = GetPhase(time, false);
     SetShown(phase < 1.0f);
     CreateZModifier(renderer);

@@ -127,6 +127,10 @@ class BillboardSprite : public SpriteBase, public Visibility {
     D3DCOLOR PhaseColour(uint32_t moveType, float phase, float rawPhase) const;
     // The billboard's own test: the shot against the turned picture seen in perspective, then the texel.
     bool HitTestPicture(const D3DXVECTOR3& shotPoint, UINT& pictureX, UINT& pictureY);
+    // Not showing: hidden, and without its scenery mask when masks are lazy. Returns false (not showing).
+    bool Hide();
+    // Showing at this time: the phase, the mask and the projected vertices. Returns true (showing).
+    bool ShowAtPhase(DWORD time, DXGameRenderer& renderer);
     // The projected vertices for a phase (movement, slide offset, colour and fade) at a time.
     void ProjectPhase(DXGameRenderer& renderer, DWORD time, float phase, float rawPhase);
     // Extends the rectangle by the template's corners under a movement, with offsets (before the

@@ -201,10 +201,8 @@ bool MovingBillbSprite::Update(DWORD time, DXGameRenderer& renderer)
     const bool faded =
         (mFade || (mMoveType != MoveNone && mUpperBorder == 1.0f)) && mGoneAt != 0 && time >= mGoneAt;
     if (!travelling || IsMarked() || faded) {
-        SetShown(false);
-        if (gLazyZModifiers) DeleteZModifier();
         gTargetSounds.Stop(*this);
-        return false;
+        return Hide();
     }
     if ((IsEnemy(mType) || IsFriend(mType)) && mGoneAt == 0)
         gTargetSounds.PlayForTarget(gTargetSounds.mMoving, *this);

@@ -41,17 +41,8 @@ float StayingBillboardSprite::GetPhase(DWORD time, bool raw)
 
 bool StayingBillboardSprite::UpdateStanding(DWORD time, DXGameRenderer& renderer)
 {
-    if (IsMarked() || (IsLeaving() && time >= mGoneAt)) {
-        SetShown(false);
-        if (gLazyZModifiers) DeleteZModifier();
-        return false;
-    }
-    const float phase = GetPhase(time, false);
-    SetShown(phase < 1.0f);
-    CreateZModifier(renderer);
-    ProjectPhase(renderer, time, phase, mFade ? GetPhase(time, true) : 0.0f);
-    if (mZModifier) mZModifier->UpdateMask(renderer, *this);
-    return true;
+    if (IsMarked() || (IsLeaving() && time >= mGoneAt)) return Hide();
+    return ShowAtPhase(time, renderer);
 }
 
 bool StayingBillboardSprite::Update(DWORD time, DXGameRenderer& renderer)
