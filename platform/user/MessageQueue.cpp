@@ -38,6 +38,8 @@ struct Queue {
     std::function<void()> idleHook;
     DWORD messageTime = 0;
     POINT messagePos{0, 0};
+    // Peeks in a row that found nothing, with no frame presented between them (see RestBriefly).
+    int emptyPeeks = 0;
 };
 
 Queue& TheQueue()
@@ -172,11 +174,29 @@ void WaitForWork()
         std::this_thread::sleep_for(std::chrono::milliseconds(timeout));
 }
 
+// A loop that peeks again and again without drawing anything in between is waiting for input or for its next
+// frame to fall due. Such a peek rests up to a millisecond, ending early when input arrives, so that the loop
+// does not keep a core busy; a frame due meanwhile is at most that late. The first empty peek after a message
+// or a presented frame never rests, so a loop that draws every frame loses nothing. With the manual clock time
+// does not pass while resting: never rest.
+bool RestBriefly()
+{
+    Queue& q = TheQueue();
+    if (++q.emptyPeeks < 2 || clock::IsManual()) return false;
+    int timeout = MillisecondsToNextTimer();
+    if (timeout < 0 || timeout > 1) timeout = 1;
+    if (timeout == 0) return true;
+    if (BackendOpen()) return WaitForBackend(timeout);
+    std::this_thread::sleep_for(std::chrono::milliseconds(timeout));
+    return true;
+}
+
 bool Retrieve(MSG& out, HWND filter, UINT filterMin, UINT filterMax, UINT flags, bool wait)
 {
     NoteUiThread();
     const bool remove = (flags & PM_REMOVE) != 0;
     Queue& q = TheQueue();
+    bool rested = false;
     for (;;) {
         RunTasks();
         PumpBackend();
@@ -206,7 +226,11 @@ bool Retrieve(MSG& out, HWND filter, UINT filterMin, UINT filterMax, UINT flags,
         }
         // Nothing to hand out: show what was painted, then wait or give up.
         PresentWindows(false);
-        if (!wait) return false;
+        if (!wait) {
+            if (rested || !RestBriefly()) return false;
+            rested = true;
+            continue;
+        }
         WaitForWork();
     }
 }
@@ -236,6 +260,11 @@ void ResetQueue()
     q.quit = false;
     q.quitCode = 0;
     q.timers.clear();
+}
+
+void NoteActivity()
+{
+    TheQueue().emptyPeeks = 0;
 }
 
 void NoteMessage(const MSG& message)
@@ -306,7 +335,9 @@ BOOL WINAPI PeekMessageA(LPMSG message, HWND window, UINT filterMin, UINT filter
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    return Retrieve(*message, window, filterMin, filterMax, removeFlags, false) ? TRUE : FALSE;
+    if (!Retrieve(*message, window, filterMin, filterMax, removeFlags, false)) return FALSE;
+    NoteActivity();
+    return TRUE;
 }
 
 BOOL WINAPI WaitMessage()

@@ -10,6 +10,9 @@ namespace platform::user {
 // Drops the posted messages and timers of a window that is being destroyed.
 void ForgetWindowMessages(HWND window);
 
+// A message was handed out or a frame shown: the next empty peek does not rest (see RestBriefly).
+void NoteActivity();
+
 // Records the time and pointer position of a message handed out (GetMessageTime, GetMessagePos).
 void NoteMessage(const MSG& message);
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "backend/Present.h"
+#include "user/MessageQueue.h"
 #include "user/WindowManager.h"
 
 namespace platform {
@@ -13,6 +14,7 @@ bool PresentToWindow(HWND handle, const PresentRequest& frame)
     using namespace user;
     Window* window = FindLocal(handle);
     if (!window || !frame.pixels || frame.width <= 0 || frame.height <= 0) return false;
+    NoteActivity();
     Window* top = TopLevelOf(window);
     if (!top) return false;
     EnsureSurface(*top);

@@ -10,6 +10,7 @@
 #include "launcher/SplashWindow.h"
 #include "launcher/TargetsWindow.h"
 #include "toolbox/DataFolders.h"
+#include "toolbox/Loaders.h"
 
 CBaseWindow* gFrame = nullptr;
 
@@ -71,7 +72,7 @@ void CBaseWindow::OnCreate()
 {
     CWindow::OnCreate();
     HideCursor();
-    mpClick = PageKit::LoadSample(Folders::SoundFX + "click.wav", CLICK_MODE);
+    mpClick = LoadSample(Folders::SoundFX + "click.wav", CLICK_MODE);
     mhTextFont = PageKit::MakeFont("Comic Sans MS", 24, 0, FW_NORMAL);
     mhTitleFont = PageKit::MakeFont("Arial Black", 34, 9);
     Tessel::CWinApp* app = Tessel::CWinApp::GetWinApp();

@@ -1,8 +1,6 @@
 #include "launcher/PageKit.h"
 
-#include "archive/CFSReader.h"
 #include "launcher/BaseWindow.h"
-#include "startup/MsgException.h"
 
 namespace PageKit {
 
@@ -59,17 +57,6 @@ void PaintSkin(HWND window, CSkin* skin)
     HDC dc = BeginPaint(window, &ps);
     if (skin) skin->Blit(dc, 0, 0);
     EndPaint(window, &ps);
-}
-
-FSOUND_SAMPLE* LoadSample(const std::string& path, unsigned int mode)
-{
-    DWORD size = 0;
-    const BYTE* data = gArchive.LoadFile(path, &size);
-    FSOUND_SAMPLE* sample = FSOUND_Sample_Load(FSOUND_FREE, reinterpret_cast<const char*>(data),
-                                               mode | FSOUND_LOADMEMORY, static_cast<int>(size));
-    gArchive.ReleaseFile(data);
-    if (!sample && FSOUND_GetMaxSamples() != 0) FatalError(19, path);
-    return sample;
 }
 
 } // namespace PageKit

@@ -47,8 +47,4 @@ HFONT MakeFont(const char* face, int height, int width = 0, int weight = FW_NORM
 // Blits the skin at (0, 0) of the window in a paint cycle.
 void PaintSkin(HWND window, CSkin* skin);
 
-// A sound sample from the data files (mode with FSOUND_LOADMEMORY added); null when sound is off. A sound
-// that cannot be made while sound runs raises the fatal error with text 19.
-FSOUND_SAMPLE* LoadSample(const std::string& path, unsigned int mode);
-
 } // namespace PageKit

@@ -82,30 +82,14 @@ void GameGlobals::ReadCommandLine(HINSTANCE instance, const char* commandLine, W
     const Switches s = ParseSwitches(commandLine);
     mbWindowed = s.windowed;
     miAdapterRequest = s.adapterRequest;
+    // -1 (no switch) asks for the automatic choice, as any number the machine has no adapter for.
+    gGame.SelectAdapter(static_cast<UINT>(s.adapterRequest), nullptr);
     mbNoHardwareCursor = s.noHardwareCursor;
 }
 
 unsigned GameGlobals::CurrentAdapter() const
 {
-    if (miAdapterRequest == 0) return 0;
-    IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
-    if (!d3d) return 0;
-    const UINT count = d3d->GetAdapterCount();
-    unsigned chosen = 0;
-    if (miAdapterRequest > 0 && static_cast<UINT>(miAdapterRequest) < count) {
-        chosen = static_cast<unsigned>(miAdapterRequest);
-    } else {
-        for (UINT a = count; a-- > 0;) {
-            D3DCAPS8 caps{};
-            if (d3d->GetDeviceCaps(a, D3DDEVTYPE_HAL, &caps) == D3D_OK &&
-                (caps.DevCaps & D3DDEVCAPS_HWRASTERIZATION)) {
-                chosen = a;
-                break;
-            }
-        }
-    }
-    d3d->Release();
-    return chosen;
+    return gGame.Adapter();
 }
 
 void GameGlobals::ReportFatalError(const char* message)

@@ -41,8 +41,7 @@ class GameGlobals {
     bool NoHardwareCursor() const { return mbNoHardwareCursor; }
     // The "/device" request: the number after the switch, -1 without the switch.
     int AdapterRequest() const { return miAdapterRequest; }
-    // The adapter the request selects: 0 stays the primary adapter; a number that is not a valid adapter
-    // selects the highest-numbered adapter with hardware rasterization, else 0.
+    // The adapter the request selected through the game's adapter selection (ReadCommandLine).
     unsigned CurrentAdapter() const;
 
     // The switches of a command line, read as substrings (case-sensitive, anywhere, in any order).

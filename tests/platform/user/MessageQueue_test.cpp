@@ -1,4 +1,6 @@
 // The queue's order of retrieval and the generation of WM_PAINT and WM_TIMER, as Windows does them.
+#include <chrono>
+
 #include "WindowTestSupport.h"
 
 namespace windows_test {
@@ -195,6 +197,34 @@ TEST_F(Queue, FiltersTakeMatchingMessagesOnly)
     EXPECT_EQ(m.message, WM_USER + 1u);
     ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(m.message, WM_USER + 1u);
+}
+
+// A game loop peeks without waiting and draws when its frame is due. Peeking again and again with nothing to do
+// rests the thread briefly instead of spinning; a loop that finds work between peeks never rests.
+TEST_F(Queue, RepeatedEmptyPeeksRestButAPeekAfterWorkDoesNot)
+{
+    platform::testing::UseManualClock(false);
+    MSG m;
+    const auto elapsed = [](auto&& body) {
+        const auto start = std::chrono::steady_clock::now();
+        body();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    const double idle = elapsed([&] {
+        for (int i = 0; i < 40; ++i)
+            EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+    });
+    EXPECT_GE(idle, 35.0);
+    // Each round finds a message, then nothing once: no rest at all (40 rests would take 40 ms or more).
+    const double busy = elapsed([&] {
+        for (int i = 0; i < 40; ++i) {
+            PostMessageA(window, WM_USER, 0, 0);
+            EXPECT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+            EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+        }
+    });
+    EXPECT_LT(busy, 30.0);
+    platform::testing::UseManualClock(true);
 }
 
 } // namespace
