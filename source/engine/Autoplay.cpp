@@ -218,6 +218,32 @@ std::string FirstCampaignLevel()
     return names.empty() ? std::string() : names.front().substr(0, names.front().size() - 4);
 }
 
+void RunLoopSelfPlayed(const AutoplaySettings& settings)
+{
+    SimulatedPlayer player(gGame, settings.gameNumber);
+    uint32_t frames = 0;
+    gGame.mIdle = [&] {
+        player.LetGo();
+        if (settings.fixedStep && !gGame.IsFrameDue()) platform::testing::AdvanceClock(FIXED_STEP_MS);
+        if (!gGame.IsFrameDue()) return;
+        player.Act();
+        if (frames > 0 && settings.afterFrame) settings.afterFrame();
+        ++frames;
+        if (settings.screenshotEvery != 0 && frames % settings.screenshotEvery == 0) {
+            std::vector<uint32_t> pixels;
+            UINT width = 0, height = 0;
+            char shot[32];
+            std::snprintf(shot, sizeof shot, "autoplay%06u.png", frames);
+            if (platform::testing::ReadFrontBuffer(gGame.Device(), pixels, width, height))
+                platform::testing::SavePixelsPng(shot, pixels, static_cast<int>(width),
+                                                 static_cast<int>(height));
+        }
+        if (settings.maxFrames != 0 && frames >= settings.maxFrames) gGame.SetQuit();
+    };
+    gGame.RunLoop();
+    gGame.mIdle = nullptr;
+}
+
 int32_t RunAutoplay(const AutoplaySettings& settings, bool& passed)
 {
     crt::srand(settings.gameNumber);
@@ -243,28 +269,7 @@ int32_t RunAutoplay(const AutoplaySettings& settings, bool& passed)
         events << "0\tgame\t" << settings.gameNumber << '\t' << name << '\t' << settings.difficulty << '\n';
 
     gGame.StartGame(settings.gameNumber, level, options, {}, {}, false);
-    SimulatedPlayer player(gGame, settings.gameNumber);
-    uint32_t frames = 0;
-    gGame.mIdle = [&] {
-        player.LetGo();
-        if (settings.fixedStep && !gGame.IsFrameDue()) platform::testing::AdvanceClock(FIXED_STEP_MS);
-        if (!gGame.IsFrameDue()) return;
-        player.Act();
-        if (frames > 0 && settings.afterFrame) settings.afterFrame();
-        ++frames;
-        if (settings.screenshotEvery != 0 && frames % settings.screenshotEvery == 0) {
-            std::vector<uint32_t> pixels;
-            UINT width = 0, height = 0;
-            char shot[32];
-            std::snprintf(shot, sizeof shot, "autoplay%06u.png", frames);
-            if (platform::testing::ReadFrontBuffer(gGame.Device(), pixels, width, height))
-                platform::testing::SavePixelsPng(shot, pixels, static_cast<int>(width),
-                                                 static_cast<int>(height));
-        }
-        if (settings.maxFrames != 0 && frames >= settings.maxFrames) gGame.SetQuit();
-    };
-    gGame.RunLoop();
-    gGame.mIdle = nullptr;
+    RunLoopSelfPlayed(settings);
     const int32_t score = gGame.Score();
     passed = gGame.IsLevelPassed();
     if (events.is_open()) events << "end\t" << score << '\t' << (passed ? 1 : 0) << '\n';

@@ -27,6 +27,10 @@ struct AutoplaySettings {
 // The settings a command line gives; false (with a reason) for a malformed one.
 bool ParseAutoplay(const std::string& commandLine, AutoplaySettings& settings, std::string& error);
 
+// Runs the loop of the game StartGame began with the simulated player at the controls (seeded by the game
+// number; the clock in fixed steps when asked), until the player leaves the end screen or maxFrames frames.
+void RunLoopSelfPlayed(const AutoplaySettings& settings);
+
 // Plays the level; the texts, the archive and the game window's class must be ready. Returns the final score.
 int32_t RunAutoplay(const AutoplaySettings& settings, bool& passed);
 
