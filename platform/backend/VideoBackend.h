@@ -109,6 +109,8 @@ class VideoBackend {
     // SetCursorShape picks a system shape again.
     virtual void SetCursorImage(const uint32_t* pixels, int width, int height, int hotX, int hotY) = 0;
     virtual void WarpCursor(int x, int y) = 0;
+    // Keeps the pointer inside the window (null: free again). The desktop may refuse; nothing is reported.
+    virtual void ConfineCursor(NativeWindow* window) = 0;
     // The pointer's screen position as the desktop knows it; false when the backend cannot tell.
     virtual bool QueryCursor(POINT& point) = 0;
 };

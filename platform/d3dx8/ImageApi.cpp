@@ -277,14 +277,18 @@ HRESULT WINAPI D3DXSaveSurfaceToFileA(LPCSTR pDestFile, D3DXIMAGE_FILEFORMAT Des
                                       const RECT* pSrcRect)
 {
     Surface* surface = AsSurface(pSrcSurface);
-    if (!pDestFile || !surface || DestFormat != D3DXIFF_BMP) return D3DERR_INVALIDCALL;
+    if (!pDestFile || !surface || (DestFormat != D3DXIFF_BMP && DestFormat != D3DXIFF_PNG))
+        return D3DERR_INVALIDCALL;
     if (surface->Level().IsLocked()) return D3DERR_INVALIDCALL;
     Image picture;
     if (!platform::d3dx::ReadLevel(surface->Level(), pSrcRect, pSrcPalette, picture)) return D3DERR_INVALIDCALL;
     std::vector<uint8_t> file;
-    if (!platform::image::EncodeBmp(picture.argb.data(), picture.width, picture.height, size_t{picture.width} * 4, 24,
-                                    file))
-        return D3DERR_INVALIDCALL;
+    const size_t pitch = size_t{picture.width} * 4;
+    const bool encoded =
+        DestFormat == D3DXIFF_PNG
+            ? platform::image::EncodePng(picture.argb.data(), picture.width, picture.height, pitch, file)
+            : platform::image::EncodeBmp(picture.argb.data(), picture.width, picture.height, pitch, 24, file);
+    if (!encoded) return D3DERR_INVALIDCALL;
     const std::string path = platform::kernel::ResolvePath(pDestFile);
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return D3DERR_INVALIDCALL;

@@ -85,4 +85,8 @@ bool DecodePicture(const void* data, size_t size, Picture& picture, std::string*
 bool EncodeBmp(const uint32_t* pixels, uint32_t width, uint32_t height, size_t rowPitch, int bitsPerPixel,
                std::vector<uint8_t>& file, std::string* reason = nullptr);
 
+// Writes a PNG file (8-bit RGB, the top byte of each pixel dropped) of 0xAARRGGBB pixels given top row first,
+// rowPitch bytes apart.
+bool EncodePng(const uint32_t* pixels, uint32_t width, uint32_t height, size_t rowPitch, std::vector<uint8_t>& file);
+
 } // namespace platform::image

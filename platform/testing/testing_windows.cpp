@@ -1,8 +1,6 @@
 // Test control of the window system.
 #include "testing_windows.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +8,7 @@
 #include "backend/headless/VideoHeadless.h"
 #include "gdi/FontFace.h"
 #include "gdi/GdiObjects.h"
+#include "image/Picture.h"
 #include "kernel/Clock.h"
 #include "user/Caret.h"
 #include "user/Dialogs.h"
@@ -234,31 +233,6 @@ COLORREF WindowPixel(HWND window, int x, int y)
     return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
 }
 
-namespace {
-
-// libpng reports errors by longjmp: nothing with a destructor lives in this function.
-bool WritePng(FILE* file, png_bytep* rows, int width, int height)
-{
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png) return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, info ? &info : nullptr);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    png_write_image(png, rows);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
-} // namespace
-
 bool SaveWindowPng(HWND window, const std::string& path)
 {
     int width = 0, height = 0;
@@ -270,19 +244,14 @@ bool SavePixelsPng(const std::string& path, const std::vector<uint32_t>& pixels,
 {
     if (width <= 0 || height <= 0 || pixels.size() < static_cast<size_t>(width) * static_cast<size_t>(height))
         return false;
-    std::vector<png_byte> rgb(pixels.size() * 3);
-    for (size_t i = 0; i < pixels.size(); ++i) {
-        rgb[i * 3] = static_cast<png_byte>(pixels[i] >> 16);
-        rgb[i * 3 + 1] = static_cast<png_byte>(pixels[i] >> 8);
-        rgb[i * 3 + 2] = static_cast<png_byte>(pixels[i]);
-    }
-    std::vector<png_bytep> rows(static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y)
-        rows[static_cast<size_t>(y)] = rgb.data() + static_cast<size_t>(y) * width * 3;
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    const bool ok = WritePng(file, rows.data(), width, height);
-    return std::fclose(file) == 0 && ok;
+    std::vector<uint8_t> file;
+    if (!image::EncodePng(pixels.data(), static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+                          static_cast<size_t>(width) * 4, file))
+        return false;
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return false;
+    const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
+    return std::fclose(out) == 0 && written;
 }
 
 int PresentCount(HWND handle)
@@ -316,6 +285,11 @@ std::string PointerShape()
 bool PointerVisible()
 {
     return Headless().CursorVisible();
+}
+
+HWND PointerConfinedTo()
+{
+    return Headless().ConfinedTo();
 }
 
 std::vector<MessageBoxRecord> TakeMessageBoxes()

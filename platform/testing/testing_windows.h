@@ -61,6 +61,8 @@ bool ShownFullscreen(HWND topLevel);
 std::string FontFamily(HFONT font);
 // The pointer shape and visibility as the backend was last told.
 bool PointerVisible();
+// The top-level window the desktop keeps the pointer in (ClipCursor), null when it is free.
+HWND PointerConfinedTo();
 // "arrow", "ibeam" ... for the system shapes, "custom WxH at X,Y" for a picture of the program's own.
 std::string PointerShape();
 

@@ -201,5 +201,12 @@ BOOL WINAPI ClipCursor(const RECT* rect)
     CursorState& state = Cursor();
     state.clipped = rect != nullptr;
     if (rect) state.clip = *rect;
+    // The desktop keeps the real pointer inside the top-level window under the rectangle's middle.
+    video::NativeWindow* native = nullptr;
+    if (rect) {
+        const POINT middle{(rect->left + rect->right) / 2, (rect->top + rect->bottom) / 2};
+        if (Window* top = TopLevelOf(FindLocal(WindowFromPoint(middle)))) native = top->native.get();
+    }
+    if (BackendOpen()) Backend().ConfineCursor(native);
     return TRUE;
 }

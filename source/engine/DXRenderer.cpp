@@ -94,33 +94,22 @@ void DXRenderer::Init(HWND window, bool windowed, bool prefer32Bit, uint16_t ref
         behaviour = D3DCREATE_MIXED_VERTEXPROCESSING;
 
     mPresentParameters = {};
-    if (!windowed) {
-        mPresentParameters.BackBufferFormat =
-            prefer32Bit && mDirect3D->CheckDeviceType(mAdapter, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8,
-                                                      D3DFMT_X8R8G8B8, FALSE) == D3D_OK
-                ? D3DFMT_X8R8G8B8
-                : D3DFMT_R5G6B5;
-        mPresentParameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        mPresentParameters.FullScreen_RefreshRateInHz = refreshRate;
-        mPresentParameters.FullScreen_PresentationInterval =
-            vsync ? D3DPRESENT_INTERVAL_ONE : D3DPRESENT_INTERVAL_IMMEDIATE;
-    } else {
-        D3DDISPLAYMODE mode{};
-        if (mDirect3D->GetAdapterDisplayMode(mAdapter, &mode) != D3D_OK) FatalError(7);
+    mPrefer32Bit = prefer32Bit;
+    mRefreshRequest = refreshRate;
+    mVerticalSync = vsync;
+    SetPresentation(windowed);
+    if (windowed) {
         RECT client{};
         GetClientRect(window, &client);
         if (client.right - client.left < static_cast<LONG>(SCREEN_WIDTH) ||
             client.bottom - client.top < static_cast<LONG>(SCREEN_HEIGHT))
             FatalError(18);
-        mPresentParameters.BackBufferFormat = mode.Format;
-        mPresentParameters.SwapEffect = vsync ? D3DSWAPEFFECT_COPY_VSYNC : D3DSWAPEFFECT_COPY;
     }
     mPresentParameters.BackBufferWidth = SCREEN_WIDTH;
     mPresentParameters.BackBufferHeight = SCREEN_HEIGHT;
     mPresentParameters.BackBufferCount = 1;
     mPresentParameters.MultiSampleType = D3DMULTISAMPLE_NONE;
     mPresentParameters.hDeviceWindow = window;
-    mPresentParameters.Windowed = windowed;
     mPresentParameters.EnableAutoDepthStencil = TRUE;
     mPresentParameters.AutoDepthStencilFormat = D3DFMT_D16;
 
@@ -164,6 +153,36 @@ void DXRenderer::Init(HWND window, bool windowed, bool prefer32Bit, uint16_t ref
     mFrameDelta = mFrameInterval;
     mClockOffset = GetTime();
     mLastFrameTime = 0;
+}
+
+void DXRenderer::SetPresentation(bool windowed)
+{
+    if (!windowed) {
+        mPresentParameters.BackBufferFormat =
+            mPrefer32Bit && mDirect3D->CheckDeviceType(mAdapter, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8,
+                                                       D3DFMT_X8R8G8B8, FALSE) == D3D_OK
+                ? D3DFMT_X8R8G8B8
+                : D3DFMT_R5G6B5;
+        mPresentParameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        mPresentParameters.FullScreen_RefreshRateInHz = mRefreshRequest;
+        mPresentParameters.FullScreen_PresentationInterval =
+            mVerticalSync ? D3DPRESENT_INTERVAL_ONE : D3DPRESENT_INTERVAL_IMMEDIATE;
+    } else {
+        D3DDISPLAYMODE mode{};
+        if (mDirect3D->GetAdapterDisplayMode(mAdapter, &mode) != D3D_OK) FatalError(7);
+        mPresentParameters.BackBufferFormat = mode.Format;
+        mPresentParameters.SwapEffect = mVerticalSync ? D3DSWAPEFFECT_COPY_VSYNC : D3DSWAPEFFECT_COPY;
+        mPresentParameters.FullScreen_RefreshRateInHz = 0;
+        mPresentParameters.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_DEFAULT;
+    }
+    mPresentParameters.Windowed = windowed;
+}
+
+void DXRenderer::SwitchPresentation(bool windowed)
+{
+    if (!mDevice || windowed == static_cast<bool>(mPresentParameters.Windowed)) return;
+    SetPresentation(windowed);
+    ResetDevice();
 }
 
 void DXRenderer::Release()
@@ -349,7 +368,7 @@ void DXRenderer::GetTextureSize(IDirect3DTexture8* texture, UINT& width, UINT& h
     FitTextureSize(width, height);
 }
 
-bool DXRenderer::SaveFrontBuffer(const char* fileName)
+bool DXRenderer::SaveFrontBuffer(const char* fileName, D3DXIMAGE_FILEFORMAT format)
 {
     if (!mDevice) return false;
     D3DDISPLAYMODE mode{};
@@ -358,7 +377,7 @@ bool DXRenderer::SaveFrontBuffer(const char* fileName)
     if (mDevice->CreateImageSurface(mode.Width, mode.Height, D3DFMT_A8R8G8B8, &surface) != D3D_OK)
         return false;
     bool saved = mDevice->GetFrontBuffer(surface) == D3D_OK &&
-                 D3DXSaveSurfaceToFileA(fileName, D3DXIFF_BMP, surface, nullptr, nullptr) == D3D_OK;
+                 D3DXSaveSurfaceToFileA(fileName, format, surface, nullptr, nullptr) == D3D_OK;
     surface->Release();
     return saved;
 }

@@ -54,7 +54,11 @@ class DXRenderer {
     // Power-of-two tile sizes for a picture of this size (in: the picture, out: the tile).
     void FitTextureSize(UINT& width, UINT& height) const;
     void GetTextureSize(IDirect3DTexture8* texture, UINT& width, UINT& height) const;
-    bool SaveFrontBuffer(const char* fileName);
+    // Beyond the original: the running game between its window and full screen (Alt+Enter). The device is
+    // reset with the other mode's presentation; its resources of the managed pool stay.
+    void SwitchPresentation(bool windowed);
+    // The displayed picture as a bitmap file (or, beyond the original, as PNG).
+    bool SaveFrontBuffer(const char* fileName, D3DXIMAGE_FILEFORMAT format = D3DXIFF_BMP);
 
     // The time game code reads as "now": the pause start while paused, else the last frame's time.
     DWORD FrameTime() const { return mPaused ? mPauseStart : mLastFrameTime; }
@@ -102,4 +106,10 @@ class DXRenderer {
 
   private:
     void RestoreDefaults();
+    // The presentation parameters that depend on windowed or full-screen play (text 7 when the desktop's mode
+    // cannot be read).
+    void SetPresentation(bool windowed);
+    bool mPrefer32Bit = false;
+    uint16_t mRefreshRequest = 0;
+    bool mVerticalSync = true;
 };

@@ -28,6 +28,9 @@ GameWinMain::~GameWinMain()
 
 void GameWinMain::Release()
 {
+    if (mPointerConfined) ClipCursor(nullptr);
+    mPointerConfined = false;
+    mActive = true;
     if (mWindow) {
         HWND window = mWindow;
         mWindow = nullptr;
@@ -66,6 +69,37 @@ void GameWinMain::StartGame(uint32_t gameNumber, const LevelInfo& level, const L
     SetHighScores(highScores, campaignLevel);
     PlayMusic(options.music);
     StartLevel(LEVEL_TIME, gameNumber);
+    ConfinePointer();
+}
+
+void GameWinMain::ToggleFullScreen()
+{
+    if (!mWindow || !Device()) return;
+    mWindowedMode = !mWindowedMode;
+    const DWORD style = (mWindowedMode ? WINDOWED_STYLE : FULL_SCREEN_STYLE) | WS_VISIBLE;
+    const DWORD exStyle = mWindowedMode ? 0 : WS_EX_TOPMOST;
+    SetWindowLongA(mWindow, GWL_STYLE, static_cast<LONG>(style));
+    SetWindowLongA(mWindow, GWL_EXSTYLE, static_cast<LONG>(exStyle));
+    RECT rect{0, 0, static_cast<LONG>(SCREEN_WIDTH), static_cast<LONG>(SCREEN_HEIGHT)};
+    AdjustWindowRectEx(&rect, style, FALSE, exStyle);
+    SetWindowPos(mWindow, mWindowedMode ? HWND_NOTOPMOST : HWND_TOPMOST, 0, 0, rect.right - rect.left,
+                 rect.bottom - rect.top, SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+    SwitchPresentation(mWindowedMode);
+    ConfinePointer();
+}
+
+void GameWinMain::ConfinePointer()
+{
+    const bool wanted = mWindow && mWindowedMode && mActive && !IsPaused() && !IsQuit();
+    if (wanted) {
+        RECT client{};
+        GetClientRect(mWindow, &client);
+        MapWindowPoints(mWindow, nullptr, reinterpret_cast<POINT*>(&client), 2);
+        ClipCursor(&client);
+    } else if (mPointerConfined) {
+        ClipCursor(nullptr);
+    }
+    mPointerConfined = wanted;
 }
 
 void GameWinMain::RunLoop()
@@ -92,9 +126,13 @@ void GameWinMain::RunLoop()
 
 void GameWinMain::SaveScreenshot()
 {
+    // The bitmap as the original names it, and the same picture as PNG beside it.
     char name[64];
-    std::snprintf(name, sizeof name, "screenshot%ld.bmp", static_cast<long>(std::time(nullptr)));
+    const long now = static_cast<long>(std::time(nullptr));
+    std::snprintf(name, sizeof name, "screenshot%ld.bmp", now);
     SaveFrontBuffer(name);
+    std::snprintf(name, sizeof name, "screenshot%ld.png", now);
+    SaveFrontBuffer(name, D3DXIFF_PNG);
 }
 
 void GameWinMain::InvalidateCrosshair()
@@ -148,6 +186,7 @@ LRESULT GameWinMain::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         case VK_PAUSE:
         case 'P':
             DXGameRenderer::SetPause(!IsPaused(), true);
+            ConfinePointer();
             break;
         case VK_F5:
             Restart(true);
@@ -171,6 +210,17 @@ LRESULT GameWinMain::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_KEYUP:
         if (wParam == VK_ESCAPE) SetQuit();
         break;
+    case WM_SYSKEYDOWN:
+        // Alt+Enter (the context bit says Alt is held).
+        if (wParam == VK_RETURN && (lParam & (1 << 29))) {
+            ToggleFullScreen();
+            return 0;
+        }
+        break;
+    case WM_ACTIVATEAPP:
+        mActive = wParam != FALSE;
+        ConfinePointer();
+        break;
     case WM_MOUSEMOVE:
         if (!NoHardwareCursor() && Device()) {
             InvalidateCrosshair();
@@ -182,6 +232,7 @@ LRESULT GameWinMain::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         }
         break;
     case WM_LBUTTONDOWN:
+        if (!mPointerConfined) ConfinePointer();
         Weapons().OnButton(0, x, y);
         break;
     case WM_LBUTTONUP:

@@ -28,6 +28,8 @@ class GameWinMain : public DXGameRenderer {
     const ScoreTable& GetResults() const { return Results(); }
 
     void SaveScreenshot();
+    // Beyond the original: Alt+Enter switches the running game between its window and full screen.
+    void ToggleFullScreen();
 
     // Start-up settings (the command line's switches).
     HINSTANCE mInstance = nullptr;
@@ -43,6 +45,11 @@ class GameWinMain : public DXGameRenderer {
     LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void InvalidateCrosshair();
     void ShootOrContinue();
+    // Keeps the pointer inside the window while a level is played in a window and the game is active and not
+    // paused; frees it otherwise.
+    void ConfinePointer();
+    bool mActive = true;
+    bool mPointerConfined = false;
 };
 
 // The one game object of the process.

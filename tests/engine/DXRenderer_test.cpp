@@ -170,6 +170,13 @@ TEST_F(DXRendererTest, ScreenshotIsABitmapOfTheFrontBuffer)
     renderer.Render();
     ASSERT_TRUE(renderer.SaveFrontBuffer("screenshot1.bmp"));
     EXPECT_TRUE(std::filesystem::file_size("screenshot1.bmp") > 54);
+    ASSERT_TRUE(renderer.SaveFrontBuffer("screenshot1.png", D3DXIFF_PNG));
+    D3DXIMAGE_INFO bmp{}, png{};
+    ASSERT_EQ(D3DXGetImageInfoFromFileA("screenshot1.bmp", &bmp), D3D_OK);
+    ASSERT_EQ(D3DXGetImageInfoFromFileA("screenshot1.png", &png), D3D_OK);
+    EXPECT_EQ(png.ImageFileFormat, D3DXIFF_PNG);
+    EXPECT_EQ(png.Width, bmp.Width);
+    EXPECT_EQ(png.Height, bmp.Height);
     renderer.Release();
     EXPECT_FALSE(renderer.SaveFrontBuffer("screenshot2.bmp"));
 }

@@ -54,6 +54,17 @@ class HeadlessVideo final : public VideoBackend {
         mCursorShape = "custom " + std::to_string(width) + "x" + std::to_string(height) + " at " +
                        std::to_string(hotX) + "," + std::to_string(hotY);
     }
+    void ConfineCursor(NativeWindow* window) override
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mConfinedTo = window ? static_cast<HeadlessWindow*>(window)->window : nullptr;
+    }
+    // The window the pointer is kept in (tests), null when free.
+    HWND ConfinedTo()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mConfinedTo;
+    }
     void WarpCursor(int x, int y) override
     {
         std::lock_guard<std::mutex> lock(mMutex);
@@ -81,6 +92,7 @@ class HeadlessVideo final : public VideoBackend {
     bool mWoken = false;
     DisplayMode mDisplay;
     POINT mCursor{0, 0};
+    HWND mConfinedTo = nullptr;
     bool mCursorVisible = true;
     std::string mCursorShape = "arrow";
 };

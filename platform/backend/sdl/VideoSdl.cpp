@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/PictureFit.h"
 #include "backend/VideoBackend.h"
 
 namespace platform::video {
@@ -33,6 +34,9 @@ class SdlWindow final : public NativeWindow {
     bool shaped = false;       // made with SDL_CreateShapedWindow
     bool shapeApplied = false; // SDL has been given a shape (it shows a shaped window only then)
     std::vector<RECT> shape;
+    // Where the last picture was scaled to on a full-screen window (empty when shown unscaled), and its size.
+    Placement shown;
+    int pictureWidth = 0, pictureHeight = 0;
 };
 
 // Windows virtual-key codes of SDL's key codes (layout-dependent on both sides).
@@ -274,15 +278,14 @@ class SdlVideo final : public VideoBackend {
             static_cast<int>(frame.stride * 4), SDL_PIXELFORMAT_RGB888);
         if (!source) return;
         SDL_Rect place{0, 0, frame.width, frame.height};
+        native.shown = Placement{};
         if (scaleToFit && (target->w != frame.width || target->h != frame.height)) {
             // Keep the picture's proportions and letter-box it in black.
             SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
-            const double scale = std::min(static_cast<double>(target->w) / frame.width,
-                                          static_cast<double>(target->h) / frame.height);
-            place.w = static_cast<int>(frame.width * scale);
-            place.h = static_cast<int>(frame.height * scale);
-            place.x = (target->w - place.w) / 2;
-            place.y = (target->h - place.h) / 2;
+            native.shown = FitPicture(target->w, target->h, frame.width, frame.height, WholeNumberScaling());
+            native.pictureWidth = frame.width;
+            native.pictureHeight = frame.height;
+            place = SDL_Rect{native.shown.x, native.shown.y, native.shown.width, native.shown.height};
             SDL_BlitScaled(source, nullptr, target, &place);
         } else {
             SDL_BlitSurface(source, nullptr, target, &place);
@@ -417,14 +420,37 @@ class SdlVideo final : public VideoBackend {
         mCustomCursor = cursor;
     }
 
-    void WarpCursor(int x, int y) override { SDL_WarpMouseGlobal(x, y); }
+    void WarpCursor(int x, int y) override
+    {
+        // On a scaled full-screen window the point is a pixel of its picture.
+        if (SdlWindow* scaled = ScaledWindow()) {
+            const POINT at = PictureToSurface(scaled->shown, scaled->pictureWidth, scaled->pictureHeight,
+                                              x - scaled->bounds.left, y - scaled->bounds.top);
+            SDL_WarpMouseInWindow(scaled->window, at.x, at.y);
+            return;
+        }
+        SDL_WarpMouseGlobal(x, y);
+    }
 
     bool QueryCursor(POINT& point) override
     {
         int x = 0, y = 0;
         SDL_GetGlobalMouseState(&x, &y);
         point = POINT{x, y};
+        if (SdlWindow* scaled = ScaledWindow()) {
+            int left = 0, top = 0;
+            SDL_GetWindowPosition(scaled->window, &left, &top);
+            point = PicturePoint(*scaled, x - left, y - top);
+        }
         return true;
+    }
+
+    void ConfineCursor(NativeWindow* window) override
+    {
+        for (auto& [id, each] : mWindows)
+            if (each->window && each != window) SDL_SetWindowGrab(each->window, SDL_FALSE);
+        auto* native = static_cast<SdlWindow*>(window);
+        if (native && native->window) SDL_SetWindowGrab(native->window, SDL_TRUE);
     }
 
   private:
@@ -516,16 +542,41 @@ class SdlVideo final : public VideoBackend {
         return POINT{x, y};
     }
 
+    // A full-screen window showing its picture scaled, if there is one.
+    SdlWindow* ScaledWindow() const
+    {
+        for (const auto& [id, each] : mWindows)
+            if (each->window && each->fullscreen && each->visible && each->shown.width > 0) return each;
+        return nullptr;
+    }
+
+    // The desktop point of the window system for a point of the window's surface: on a scaled full-screen
+    // window, the picture pixel under it.
+    POINT PicturePoint(const SdlWindow& window, int x, int y) const
+    {
+        const POINT p = SurfaceToPicture(window.shown, window.pictureWidth, window.pictureHeight, x, y);
+        return POINT{window.bounds.left + p.x, window.bounds.top + p.y};
+    }
+
+    POINT ScreenPoint(Uint32 windowId, int x, int y) const
+    {
+        auto it = mWindows.find(windowId);
+        if (it != mWindows.end() && it->second->fullscreen && it->second->shown.width > 0)
+            return PicturePoint(*it->second, x, y);
+        const POINT o = Origin(windowId);
+        return POINT{o.x + x, o.y + y};
+    }
+
     bool Translate(const SDL_Event& e, InputEvent& out)
     {
         out = InputEvent{};
         switch (e.type) {
         case SDL_MOUSEMOTION: {
-            const POINT o = Origin(e.motion.windowID);
+            const POINT at = ScreenPoint(e.motion.windowID, e.motion.x, e.motion.y);
             out.type = InputEvent::Type::MouseMove;
             out.window = OwnerOf(e.motion.windowID);
-            out.x = o.x + e.motion.x;
-            out.y = o.y + e.motion.y;
+            out.x = at.x;
+            out.y = at.y;
             return true;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -533,12 +584,12 @@ class SdlVideo final : public VideoBackend {
             if (e.button.button != SDL_BUTTON_LEFT && e.button.button != SDL_BUTTON_RIGHT &&
                 e.button.button != SDL_BUTTON_MIDDLE)
                 return false;
-            const POINT o = Origin(e.button.windowID);
+            const POINT at = ScreenPoint(e.button.windowID, e.button.x, e.button.y);
             out.type =
                 e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Type::ButtonDown : InputEvent::Type::ButtonUp;
             out.window = OwnerOf(e.button.windowID);
-            out.x = o.x + e.button.x;
-            out.y = o.y + e.button.y;
+            out.x = at.x;
+            out.y = at.y;
             out.button = e.button.button == SDL_BUTTON_LEFT    ? MouseButton::Left
                          : e.button.button == SDL_BUTTON_RIGHT ? MouseButton::Right
                                                                : MouseButton::Middle;

@@ -335,7 +335,7 @@ TEST(D3DXSurfaceLoading, LoadFromFileIntoAnImageSurfaceWithBlackAsKey)
     surface->Release();
 }
 
-TEST(D3DXSaveSurface, WritesABmpThatReadsBack)
+TEST(D3DXSaveSurface, WritesABmpAndAPngThatReadBack)
 {
     Device device;
     ASSERT_TRUE(device);
@@ -343,7 +343,17 @@ TEST(D3DXSaveSurface, WritesABmpThatReadsBack)
     IDirect3DSurface8* surface = SurfaceWith(device.get(), 3, 2, D3DFMT_A8R8G8B8, pixels);
     const std::string path = std::string(QV_BINARY_DIR) + "/d3dx_saved.bmp";
     ASSERT_EQ(D3DXSaveSurfaceToFileA(path.c_str(), D3DXIFF_BMP, surface, nullptr, nullptr), D3D_OK);
-    EXPECT_NE(D3DXSaveSurfaceToFileA(path.c_str(), D3DXIFF_PNG, surface, nullptr, nullptr), D3D_OK);
+    EXPECT_NE(D3DXSaveSurfaceToFileA(path.c_str(), D3DXIFF_JPG, surface, nullptr, nullptr), D3D_OK);
+    // PNG too (for screenshots), read back to the same pixels.
+    const std::string png = std::string(QV_BINARY_DIR) + "/d3dx_saved.png";
+    ASSERT_EQ(D3DXSaveSurfaceToFileA(png.c_str(), D3DXIFF_PNG, surface, nullptr, nullptr), D3D_OK);
+    IDirect3DSurface8* fromPng = nullptr;
+    device->CreateImageSurface(3, 2, D3DFMT_A8R8G8B8, &fromPng);
+    ASSERT_EQ(D3DXLoadSurfaceFromFileA(fromPng, nullptr, nullptr, png.c_str(), nullptr, D3DX_FILTER_NONE, 0, nullptr),
+              D3D_OK);
+    EXPECT_EQ(ReadArgb(device.get(), fromPng), pixels);
+    fromPng->Release();
+    std::remove(png.c_str());
     IDirect3DSurface8* back = nullptr;
     device->CreateImageSurface(3, 2, D3DFMT_A8R8G8B8, &back);
     ASSERT_EQ(D3DXLoadSurfaceFromFileA(back, nullptr, nullptr, path.c_str(), nullptr, D3DX_FILTER_NONE, 0, nullptr),
