@@ -83,6 +83,8 @@ class VideoBackend {
     // The window's visible shape as rectangles in client coordinates (count 0 with null: rectangular).
     virtual void SetShape(NativeWindow& window, const RECT* rects, size_t count) = 0;
     virtual void Raise(NativeWindow& window) = 0;
+    // The desktop's frame around the window (title bar and borders) on or off, after a change of style.
+    virtual void SetDecorated(NativeWindow& window, bool decorated) = 0;
     // Covers the whole display (fullscreen-desktop), or back to its bounds.
     virtual void SetFullscreen(NativeWindow& window, bool fullscreen) = 0;
     // Shows a new picture of the client area; with scaleToFit, the picture is scaled to the window's size

@@ -3,7 +3,9 @@
 // the whole display, letter-boxed.
 #include <algorithm>
 
+#include "backend/PictureFit.h"
 #include "backend/Present.h"
+#include "qv_display.h"
 #include "user/MessageQueue.h"
 #include "user/WindowManager.h"
 
@@ -54,3 +56,8 @@ int DisplayRefreshRate()
 }
 
 } // namespace platform
+
+void WINAPI QvSetWholeNumberScaling(BOOL on)
+{
+    platform::video::SetWholeNumberScaling(on != FALSE);
+}

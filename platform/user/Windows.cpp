@@ -417,6 +417,11 @@ LONG_PTR WINAPI SetWindowLongPtrA(HWND handle, int index, LONG_PTR value)
         // Visibility changes through ShowWindow only; the other bits are taken as they are.
         const DWORD visible = window->style & WS_VISIBLE;
         window->style = (static_cast<DWORD>(value) & ~WS_VISIBLE) | visible;
+        // A top-level window that gains or loses its caption gains or loses the desktop's frame.
+        const bool wasDecorated = (static_cast<DWORD>(previous) & WS_CAPTION) == WS_CAPTION;
+        const bool decorated = (window->style & WS_CAPTION) == WS_CAPTION;
+        if (!window->IsChild() && window->native && decorated != wasDecorated)
+            Backend().SetDecorated(*window->native, decorated);
         break;
     }
     case GWL_EXSTYLE:

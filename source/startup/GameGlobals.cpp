@@ -7,6 +7,7 @@
 
 #include "d3d8.h"
 #include "fsound.h"
+#include "qv_display.h"
 #include "startup/MsgException.h"
 #include "text/TextTable.h"
 
@@ -54,6 +55,7 @@ GameGlobals::Switches GameGlobals::ParseSwitches(const char* commandLine)
     const char* line = commandLine ? commandLine : "";
     s.windowed = std::strstr(line, "/window") != nullptr;
     s.noHardwareCursor = std::strstr(line, "/nodxcursor") != nullptr;
+    s.wholeNumberScaling = std::strstr(line, "/integerscale") != nullptr;
     if (const char* device = std::strstr(line, "/device"))
         // atoi's rules: leading blanks skipped, no number reads 0 (the primary adapter).
         s.adapterRequest = std::atoi(device + std::strlen("/device"));
@@ -85,6 +87,7 @@ void GameGlobals::ReadCommandLine(HINSTANCE instance, const char* commandLine, W
     // -1 (no switch) asks for the automatic choice, as any number the machine has no adapter for.
     gGame.SelectAdapter(static_cast<UINT>(s.adapterRequest), nullptr);
     mbNoHardwareCursor = s.noHardwareCursor;
+    if (s.wholeNumberScaling) QvSetWholeNumberScaling(TRUE);
 }
 
 unsigned GameGlobals::CurrentAdapter() const

@@ -49,6 +49,8 @@ class GameGlobals {
         bool windowed = false;
         bool noHardwareCursor = false;
         int adapterRequest = -1;
+        // Beyond the original: "/integerscale" shows full screen at whole multiples of 800 x 600.
+        bool wholeNumberScaling = false;
     };
     static Switches ParseSwitches(const char* commandLine);
 

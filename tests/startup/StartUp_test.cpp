@@ -51,6 +51,7 @@ TEST(StartUp, SwitchesAreSubstringsAnywhereInTheLine)
         const char* line;
         bool windowed, noCursor;
         int adapter;
+        bool wholeNumbers = false;
     } cases[] = {
         {"", false, false, -1},
         {"/window /nodxcursor", true, true, -1},
@@ -60,12 +61,15 @@ TEST(StartUp, SwitchesAreSubstringsAnywhereInTheLine)
         {"/device1", false, false, 1},
         {"/device   7 /window", true, false, 7},
         {"/device 2 /device 3", false, false, 2},
+        {"/integerscale", false, false, -1, true},
+        {"/window/integerscale", true, false, -1, true},
     };
     for (const auto& c : cases) {
         const GameGlobals::Switches s = GameGlobals::ParseSwitches(c.line);
         EXPECT_EQ(s.windowed, c.windowed) << c.line;
         EXPECT_EQ(s.noHardwareCursor, c.noCursor) << c.line;
         EXPECT_EQ(s.adapterRequest, c.adapter) << c.line;
+        EXPECT_EQ(s.wholeNumberScaling, c.wholeNumbers) << c.line;
     }
 }
 

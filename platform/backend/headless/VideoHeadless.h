@@ -39,6 +39,10 @@ class HeadlessVideo final : public VideoBackend {
     void SetTitle(NativeWindow& window, const std::string& title) override;
     void SetShape(NativeWindow& window, const RECT* rects, size_t count) override;
     void Raise(NativeWindow&) override {}
+    void SetDecorated(NativeWindow& window, bool decorated) override
+    {
+        static_cast<HeadlessWindow&>(window).popup = !decorated;
+    }
     void SetFullscreen(NativeWindow& window, bool fullscreen) override;
     void Present(NativeWindow& window, const FrameView& frame, bool scaleToFit, const RECT& caret) override;
 

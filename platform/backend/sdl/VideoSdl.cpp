@@ -259,12 +259,35 @@ class SdlVideo final : public VideoBackend {
         if (native.window && native.visible) SDL_RaiseWindow(native.window);
     }
 
+    void SetDecorated(NativeWindow& window, bool decorated) override
+    {
+        auto& native = static_cast<SdlWindow&>(window);
+        native.popup = !decorated;
+        if (native.window && !native.fullscreen && !native.shaped)
+            SDL_SetWindowBordered(native.window, decorated ? SDL_TRUE : SDL_FALSE);
+    }
+
     void SetFullscreen(NativeWindow& window, bool fullscreen) override
     {
         auto& native = static_cast<SdlWindow&>(window);
         native.fullscreen = fullscreen;
-        if (native.window)
-            SDL_SetWindowFullscreen(native.window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        if (!native.window) return;
+        if (fullscreen) {
+            // Cover the display ourselves first: without a window manager (or with one that ignores the
+            // request) the fullscreen-desktop request alone leaves the window at its old size.
+            SDL_Rect display{};
+            if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(native.window)), &display) == 0) {
+                SDL_SetWindowBordered(native.window, SDL_FALSE);
+                SDL_SetWindowPosition(native.window, display.x, display.y);
+                SDL_SetWindowSize(native.window, display.w, display.h);
+            }
+            SDL_SetWindowFullscreen(native.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            return;
+        }
+        SDL_SetWindowFullscreen(native.window, 0);
+        if (!native.shaped) SDL_SetWindowBordered(native.window, native.popup ? SDL_FALSE : SDL_TRUE);
+        SDL_SetWindowSize(native.window, std::max(1, Width(native.bounds)), std::max(1, Height(native.bounds)));
+        SDL_SetWindowPosition(native.window, native.bounds.left, native.bounds.top);
     }
 
     void Present(NativeWindow& window, const FrameView& frame, bool scaleToFit, const RECT& caret) override
