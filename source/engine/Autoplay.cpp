@@ -7,6 +7,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <unistd.h>
 
 #include "archive/CFSReader.h"
 #include "crt.h"
@@ -186,11 +187,50 @@ bool ParseAutoplay(const std::string& line, AutoplaySettings& s, std::string& er
     }
     if (SwitchValue(line, "/screenshots", value))
         s.screenshotEvery = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
+    if (SwitchValue(line, "/repeat", value)) {
+        char* end = nullptr;
+        const unsigned long n = std::strtoul(value.c_str(), &end, 10);
+        if (value.empty() || *end || n == 0 || n > 1000000) {
+            error = "/repeat needs a number from 1 to 1000000";
+            return false;
+        }
+        s.repeat = static_cast<uint32_t>(n);
+    }
     if (SwitchValue(line, "/frames", value))
         s.maxFrames = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
     s.fixedStep = line.find("/fixedstep") != std::string::npos;
     s.windowed = line.find("/window") != std::string::npos;
     return true;
+}
+
+long ResidentKilobytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    if (!(statm >> pages >> resident)) return 0;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+const char* UsageText()
+{
+    return "quelvar [/window] [/device N] [/nodxcursor] [/integerscale]\n"
+           "  starts the launcher; a game started from it plays full screen unless /window is given.\n"
+           "  /device N      the display adapter N (0: the primary one)\n"
+           "  /nodxcursor    the arrow pointer instead of the weapon's crosshair\n"
+           "  /integerscale  full screen at whole multiples of 800 x 600 (sharp pixels)\n"
+           "\n"
+           "quelvar /autoplay [/level NAME] [/game N] [/difficulty D] [/events FILE] [/fixedstep] [/window]\n"
+           "                  [/frames N] [/screenshots EVERY] [/repeat N]\n"
+           "  plays a level by itself, without the launcher, and prints the score and whether it passed.\n"
+           "  /level NAME       the level (default: the first level of the campaign)\n"
+           "  /game N           the game number, 0 to 99999 (default 12345); the same number plays the same game\n"
+           "  /difficulty D     0 to 3 (default 1)\n"
+           "  /events FILE      writes the game as tab-separated events, the game time in ms first\n"
+           "  /fixedstep        the clock in steps of 16 ms a frame: runs as fast as it can, same result every time\n"
+           "  /frames N         leaves after N frames\n"
+           "  /screenshots N    writes autoplayNNNNNN.png every N frames\n"
+           "  /repeat N         plays N games in a row (game numbers N, N+1, ...) and prints each one's score and\n"
+           "                    the resident memory after it\n";
 }
 
 std::string FirstCampaignLevel()

@@ -4,7 +4,7 @@
 // benchmarks, soak tests and bug reports:
 //
 //   quelvar /autoplay [/level NAME] [/game N] [/difficulty D] [/events FILE] [/fixedstep] [/window]
-//                     [/frames N] [/screenshots EVERY]
+//                     [/frames N] [/screenshots EVERY] [/repeat N]
 //
 // /fixedstep runs the game clock in steps of 16 ms a frame instead of real time; /events writes the game as
 // tab-separated lines, the game time first, and last "end", the score and whether the level was passed.
@@ -21,6 +21,7 @@ struct AutoplaySettings {
     bool windowed = false;
     uint32_t maxFrames = 0;           // 0: until the simulated player leaves
     uint32_t screenshotEvery = 0;     // frames between PNG screenshots (autoplayNNNNNN.png); 0: none
+    uint32_t repeat = 1;              // levels played in a row in one process (game numbers N, N+1, ...)
     std::function<void()> afterFrame; // called after every frame (benchmarks)
 };
 
@@ -33,6 +34,12 @@ void RunLoopSelfPlayed(const AutoplaySettings& settings);
 
 // Plays the level; the texts, the archive and the game window's class must be ready. Returns the final score.
 int32_t RunAutoplay(const AutoplaySettings& settings, bool& passed);
+
+// The process's resident memory in KiB (0 when it cannot be read).
+long ResidentKilobytes();
+
+// The usage text of the program's switches ("/help").
+const char* UsageText();
 
 // The first level of the first campaign scenario that has one (campaign.dat order, then the archive's order).
 std::string FirstCampaignLevel();

@@ -1,6 +1,7 @@
 #include "startup/StartUp.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -56,9 +57,22 @@ int RunSelfPlaying(const char* commandLine)
         PrintConsole(stderr, "quelvar: " + error + "\n");
         return 2;
     }
-    bool passed = false;
-    const int32_t score = RunAutoplay(settings, passed);
-    std::printf("%d %s\n", score, passed ? "passed" : "not passed");
+    if (settings.repeat == 1) {
+        bool passed = false;
+        const int32_t score = RunAutoplay(settings, passed);
+        std::printf("%d %s\n", score, passed ? "passed" : "not passed");
+        return 0;
+    }
+    // A soak: one game after another in this process, with the resident memory after each.
+    for (uint32_t i = 0; i < settings.repeat; ++i) {
+        AutoplaySettings one = settings;
+        one.gameNumber = (settings.gameNumber + i) % 100000;
+        bool passed = false;
+        const int32_t score = RunAutoplay(one, passed);
+        std::printf("%u\t%u\t%d\t%s\t%ld KiB\n", i + 1, one.gameNumber, score, passed ? "passed" : "not passed",
+                    ResidentKilobytes());
+        std::fflush(stdout);
+    }
     return 0;
 }
 
@@ -66,6 +80,10 @@ int RunSelfPlaying(const char* commandLine)
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showCommand)
 {
+    if (std::strstr(commandLine ? commandLine : "", "/help")) {
+        std::fputs(UsageText(), stdout);
+        return 0;
+    }
     TextTable texts;
     try {
         gGameGlobals.LoadResourceLibrary();

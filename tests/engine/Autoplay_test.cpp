@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/RunTool.h"
 #include "support/TempDir.h"
@@ -99,4 +100,38 @@ TEST_F(AutoplayTest, BadSwitchesAreRefused)
 {
     EXPECT_EQ(Play("/game 123456").exitCode, 2);
     EXPECT_EQ(Play("/difficulty 9").exitCode, 2);
+    EXPECT_EQ(Play("/repeat 0").exitCode, 2);
+}
+
+TEST_F(AutoplayTest, RepeatedGamesFollowOneAnotherInOneProcessAsSingleGamesWould)
+{
+    const ToolResult soak = Play("/level scifi2 /game 99999 /frames 40 /repeat 3");
+    ASSERT_EQ(soak.exitCode, 0) << soak.out;
+    // One line per game: its place in the row, its game number (wrapping at 100000), score, result, memory.
+    std::istringstream lines(soak.out);
+    std::string line;
+    std::vector<std::string> scores;
+    for (const char* number : {"99999", "0", "1"}) {
+        ASSERT_TRUE(std::getline(lines, line)) << soak.out;
+        std::istringstream fields(line);
+        std::string place, game, score;
+        std::getline(fields, place, '\t');
+        std::getline(fields, game, '\t');
+        std::getline(fields, score, '\t');
+        EXPECT_EQ(game, number) << line;
+        EXPECT_NE(line.find(" KiB"), std::string::npos) << line;
+        scores.push_back(score);
+    }
+    // The second game of the row is the game a fresh process plays with its number.
+    const ToolResult single = Play("/level scifi2 /game 0 /frames 40");
+    EXPECT_EQ(single.out.rfind(scores[1] + " ", 0), 0u) << single.out << " against " << scores[1];
+}
+
+TEST_F(AutoplayTest, HelpDescribesTheSwitchesWithoutTheDataFiles)
+{
+    const ToolResult r = RunTool("./quelvar /help 2>&1");
+    EXPECT_EQ(r.exitCode, 0);
+    for (const char* sw : {"/window", "/device", "/nodxcursor", "/integerscale", "/autoplay", "/level", "/game",
+                           "/difficulty", "/events", "/fixedstep", "/frames", "/screenshots", "/repeat"})
+        EXPECT_NE(r.out.find(sw), std::string::npos) << sw;
 }
