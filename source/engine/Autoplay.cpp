@@ -1,17 +1,21 @@
 #include "engine/Autoplay.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 #include "archive/CFSReader.h"
 #include "crt.h"
 #include "engine/GameWinMain.h"
+#include "engine/Replay.h"
 #include "platform_testing.h"
 #include "targets/BillboardSprite.h"
 #include "targets/LevelReader.h"
@@ -198,6 +202,21 @@ bool ParseAutoplay(const std::string& line, AutoplaySettings& s, std::string& er
     }
     if (SwitchValue(line, "/frames", value))
         s.maxFrames = static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
+    if (SwitchValue(line, "/record", value)) {
+        if (value.empty()) {
+            error = "/record needs a file name";
+            return false;
+        }
+        s.recordFile = value;
+    }
+    if (SwitchValue(line, "/replay", value)) {
+        if (value.empty()) {
+            error = "/replay needs a file name";
+            return false;
+        }
+        s.replayFile = value;
+    }
+    s.simulatedPlayer = line.find("/autoplay") != std::string::npos;
     s.fixedStep = line.find("/fixedstep") != std::string::npos;
     s.windowed = line.find("/window") != std::string::npos;
     return true;
@@ -230,7 +249,14 @@ const char* UsageText()
            "  /frames N         leaves after N frames\n"
            "  /screenshots N    writes autoplayNNNNNN.png every N frames\n"
            "  /repeat N         plays N games in a row (game numbers N, N+1, ...) and prints each one's score and\n"
-           "                    the resident memory after it\n";
+           "                    the resident memory after it\n"
+           "  /record FILE      also writes the game as a replay\n"
+           "\n"
+           "quelvar /record FILE [/level NAME] [/game N] [/difficulty D] [/window]\n"
+           "  you play the level without the launcher, and the game is written as a replay (a small text file)\n"
+           "quelvar /replay FILE [/events FILE] [/window]\n"
+           "  plays a recorded game again, headless or in a window, and ends with the same score and events;\n"
+           "  when it no longer matches, it says at which event and ends with exit code 1\n";
 }
 
 std::string FirstCampaignLevel()
@@ -262,11 +288,25 @@ void RunLoopSelfPlayed(const AutoplaySettings& settings)
 {
     SimulatedPlayer player(gGame, settings.gameNumber);
     uint32_t frames = 0;
+    // A recording in real time runs on the manual clock moved along with the real one here, between
+    // messages: every time the game reads is then a time the recording holds.
+    const bool followRealTime = !settings.recordFile.empty() && !settings.fixedStep;
+    const auto realNow = [] {
+        return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                         std::chrono::steady_clock::now().time_since_epoch())
+                                         .count());
+    };
+    const uint64_t realToClock = platform::testing::ClockMicroseconds() - realNow();
     gGame.mIdle = [&] {
-        player.LetGo();
+        if (followRealTime) {
+            const uint64_t real = realNow() + realToClock, clock = platform::testing::ClockMicroseconds();
+            if (real > clock) platform::testing::AdvanceClockMicroseconds(real - clock);
+            if (!gGame.IsFrameDue()) std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        if (settings.simulatedPlayer) player.LetGo();
         if (settings.fixedStep && !gGame.IsFrameDue()) platform::testing::AdvanceClock(FIXED_STEP_MS);
         if (!gGame.IsFrameDue()) return;
-        player.Act();
+        if (settings.simulatedPlayer) player.Act();
         if (frames > 0 && settings.afterFrame) settings.afterFrame();
         ++frames;
         if (settings.screenshotEvery != 0 && frames % settings.screenshotEvery == 0) {
@@ -284,16 +324,27 @@ void RunLoopSelfPlayed(const AutoplaySettings& settings)
     gGame.mIdle = nullptr;
 }
 
-int32_t RunAutoplay(const AutoplaySettings& settings, bool& passed)
+int32_t RunAutoplay(const AutoplaySettings& settings, bool& passed, const ReplayScript* replay,
+                    std::string* divergence)
 {
     crt::srand(settings.gameNumber);
     std::ofstream events;
     if (!settings.eventsFile.empty()) events.open(settings.eventsFile, std::ios::binary | std::ios::trunc);
     const std::string name = settings.level.empty() ? FirstCampaignLevel() : settings.level;
-    if (settings.fixedStep) {
+    const bool manualClock = settings.fixedStep || replay || !settings.recordFile.empty();
+    if (manualClock) platform::testing::UseManualClock(true);
+    uint64_t base = 0;
+    if (replay) {
+        // The recording's own times, moved by a whole number of display retraces and milliseconds, so that
+        // every reading of the clock and every wait for the retrace falls as it fell.
+        constexpr uint64_t SAME_BEAT = 8333000; // a multiple of 1000 and of the 16666 us retrace at 60 Hz
+        const uint64_t now = platform::testing::ClockMicroseconds();
+        base = replay->header.start;
+        if (base < now) base += (now - base + SAME_BEAT - 1) / SAME_BEAT * SAME_BEAT;
+        platform::testing::AdvanceClockMicroseconds(base - now);
+    } else if (settings.fixedStep) {
         // The fixed step owns the clock: whole milliseconds from the start, and no waiting for the display's
         // retrace (which would step the clock to the display's own beat).
-        platform::testing::UseManualClock(true);
         platform::testing::AdvanceClockMicroseconds(1000 - platform::testing::ClockMicroseconds() % 1000);
     }
 
@@ -301,20 +352,45 @@ int32_t RunAutoplay(const AutoplaySettings& settings, bool& passed)
     std::snprintf(level.name, sizeof level.name, "%s", name.c_str());
     LauncherOptions options;
     options.difficulty = settings.difficulty;
-    options.music = !settings.fixedStep;
-    options.verticalSync = !settings.fixedStep;
+    options.music = !settings.fixedStep && !replay;
+    options.verticalSync = replay ? replay->header.verticalSync : !settings.fixedStep;
     gGame.mWindowedMode = settings.windowed || settings.fixedStep;
-    if (events.is_open()) gGame.SetEventSink([&events](const std::string& line) { events << line << '\n'; });
+    const auto toFile = [&events](const std::string& line) {
+        if (events.is_open()) events << line << '\n';
+    };
+    gGame.SetEventSink(toFile);
     if (events.is_open())
         events << "0\tgame\t" << settings.gameNumber << '\t' << name << '\t' << settings.difficulty << '\n';
 
+    ReplayRecorder recorder;
+    if (!settings.recordFile.empty()) {
+        ReplayHeader header;
+        header.level = name;
+        header.gameNumber = settings.gameNumber;
+        header.difficulty = settings.difficulty;
+        header.windowed = gGame.mWindowedMode;
+        header.verticalSync = options.verticalSync;
+        header.start = platform::testing::ClockMicroseconds();
+        if (!recorder.Open(settings.recordFile, header) && divergence)
+            *divergence = "cannot write " + settings.recordFile;
+        recorder.Attach(toFile);
+    }
+    std::unique_ptr<ReplayPlayback> playback;
+    if (replay) playback = std::make_unique<ReplayPlayback>(*replay, base, toFile);
     gGame.StartGame(settings.gameNumber, level, options, {}, {}, false);
-    RunLoopSelfPlayed(settings);
+    if (playback) {
+        const std::string diverged = playback->Run();
+        if (divergence) *divergence = diverged;
+        playback.reset();
+    } else {
+        RunLoopSelfPlayed(settings);
+    }
+    recorder.Detach();
     const int32_t score = gGame.Score();
     passed = gGame.IsLevelPassed();
     if (events.is_open()) events << "end\t" << score << '\t' << (passed ? 1 : 0) << '\n';
     gGame.SetEventSink(nullptr);
     gGame.DestroyGame();
-    if (settings.fixedStep) platform::testing::UseManualClock(false);
+    if (manualClock) platform::testing::UseManualClock(false);
     return score;
 }

@@ -4,7 +4,9 @@
 // benchmarks, soak tests and bug reports:
 //
 //   quelvar /autoplay [/level NAME] [/game N] [/difficulty D] [/events FILE] [/fixedstep] [/window]
-//                     [/frames N] [/screenshots EVERY] [/repeat N]
+//                     [/frames N] [/screenshots EVERY] [/repeat N] [/record FILE]
+//   quelvar /record FILE [/level NAME] [/game N] [/difficulty D] [/window]   (a person plays)
+//   quelvar /replay FILE [/events FILE] [/window]
 //
 // /fixedstep runs the game clock in steps of 16 ms a frame instead of real time; /events writes the game as
 // tab-separated lines, the game time first, and last "end", the score and whether the level was passed.
@@ -22,6 +24,9 @@ struct AutoplaySettings {
     uint32_t maxFrames = 0;           // 0: until the simulated player leaves
     uint32_t screenshotEvery = 0;     // frames between PNG screenshots (autoplayNNNNNN.png); 0: none
     uint32_t repeat = 1;              // levels played in a row in one process (game numbers N, N+1, ...)
+    bool simulatedPlayer = true;      // false: a person plays (a recording without /autoplay)
+    std::string recordFile;           // /record: the game written as a replay
+    std::string replayFile;           // /replay: a recorded game played again
     std::function<void()> afterFrame; // called after every frame (benchmarks)
 };
 
@@ -32,8 +37,13 @@ bool ParseAutoplay(const std::string& commandLine, AutoplaySettings& settings, s
 // number; the clock in fixed steps when asked), until the player leaves the end screen or maxFrames frames.
 void RunLoopSelfPlayed(const AutoplaySettings& settings);
 
+struct ReplayScript;
+
 // Plays the level; the texts, the archive and the game window's class must be ready. Returns the final score.
-int32_t RunAutoplay(const AutoplaySettings& settings, bool& passed);
+// With a replay script the game is played from it instead (its level, game number and difficulty in the
+// settings), and divergence tells where it no longer matched (empty when it matched throughout).
+int32_t RunAutoplay(const AutoplaySettings& settings, bool& passed, const ReplayScript* replay = nullptr,
+                    std::string* divergence = nullptr);
 
 // The process's resident memory in KiB (0 when it cannot be read).
 long ResidentKilobytes();

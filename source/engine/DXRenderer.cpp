@@ -288,6 +288,7 @@ bool DXRenderer::IsFrameDue()
 void DXRenderer::Render()
 {
     if (!mDevice) return;
+    if (mBeforeFrame) mBeforeFrame();
     const auto started = std::chrono::steady_clock::now();
     HRESULT level = mDevice->TestCooperativeLevel();
     if (level == D3DERR_DEVICELOST) {

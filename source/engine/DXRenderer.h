@@ -7,6 +7,7 @@
 // stretch), so game time stands still during a pause. Code that wants "now" reads FrameTime(): the pause
 // start while paused, the last frame's time otherwise.
 #include <cstdint>
+#include <functional>
 
 #include "d3dx8.h"
 
@@ -77,6 +78,9 @@ class DXRenderer {
     // How long the last frame took on the wall clock (for benchmarks): all of Render, and its drawing alone.
     double LastFrameMicroseconds() const { return mLastFrameMicroseconds; }
     double LastDrawMicroseconds() const { return mLastDrawMicroseconds; }
+
+    // Called as each frame begins (recordings of games).
+    std::function<void()> mBeforeFrame;
 
   protected:
     IDirect3D8* mDirect3D = nullptr;

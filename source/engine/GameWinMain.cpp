@@ -112,6 +112,7 @@ void GameWinMain::RunLoop()
                 SetQuit();
                 return;
             }
+            if (mOnMessage && message.message != 0) mOnMessage(message);
             if (message.message != 0 && !TranslateAcceleratorA(mWindow, nullptr, &message)) {
                 TranslateMessage(&message);
                 DispatchMessageA(&message);
@@ -168,7 +169,7 @@ LRESULT GameWinMain::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         SetQuit();
         break;
     case WM_ERASEBKGND:
-        Render();
+        if (mPaintDraws) Render();
         return 1;
     case WM_SETCURSOR:
         if (Device() && !NoHardwareCursor()) {

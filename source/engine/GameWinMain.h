@@ -8,6 +8,7 @@
 
 #include "engine/DXGameRenderer.h"
 #include "startup/HandOver.h"
+#include "win32_user.h"
 
 // The game window's procedure: the messages go to the one game object.
 LRESULT CALLBACK GameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -38,6 +39,10 @@ class GameWinMain : public DXGameRenderer {
     // Called by the loop whenever no message is waiting, before it looks whether a frame is due: the seat of
     // the self-playing mode, which simulates the player there.
     std::function<void()> mIdle;
+    // Beyond the original, for recordings: every message the loop takes from the queue, before it is
+    // dispatched; and whether painting the window draws a frame (a replay draws only the loop's frames).
+    std::function<void(const MSG&)> mOnMessage;
+    bool mPaintDraws = true;
 
   private:
     friend LRESULT CALLBACK GameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -8,6 +8,7 @@
 #include "archive/CFSReader.h"
 #include "engine/Autoplay.h"
 #include "engine/GameWinMain.h"
+#include "engine/Replay.h"
 #include "launcher/LauncherApp.h"
 #include "startup/ConsoleText.h"
 #include "startup/GameGlobals.h"
@@ -57,11 +58,33 @@ int RunSelfPlaying(const char* commandLine)
         PrintConsole(stderr, "quelvar: " + error + "\n");
         return 2;
     }
+    if (!settings.replayFile.empty()) {
+        ReplayScript script;
+        if (!ReadReplay(settings.replayFile, script, error)) {
+            PrintConsole(stderr, "quelvar: " + error + "\n");
+            return 2;
+        }
+        settings.level = script.header.level;
+        settings.gameNumber = script.header.gameNumber;
+        settings.difficulty = script.header.difficulty;
+        settings.fixedStep = false;
+        settings.recordFile.clear();
+        bool passed = false;
+        std::string divergence;
+        const int32_t score = RunAutoplay(settings, passed, &script, &divergence);
+        std::printf("%d %s\n", score, passed ? "passed" : "not passed");
+        if (divergence.empty()) return 0;
+        PrintConsole(stderr, "quelvar: the replay diverged: " + divergence + "\n");
+        return 1;
+    }
     if (settings.repeat == 1) {
         bool passed = false;
-        const int32_t score = RunAutoplay(settings, passed);
+        std::string problem;
+        const int32_t score = RunAutoplay(settings, passed, nullptr, &problem);
         std::printf("%d %s\n", score, passed ? "passed" : "not passed");
-        return 0;
+        if (problem.empty()) return 0;
+        PrintConsole(stderr, "quelvar: " + problem + "\n");
+        return 1;
     }
     // A soak: one game after another in this process, with the resident memory after each.
     for (uint32_t i = 0; i < settings.repeat; ++i) {
@@ -100,7 +123,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR command
         gGame.mInstance = instance;
         gGame.mWindowedMode = gGameGlobals.IsWindowed();
         gGame.SetNoHardwareCursor(gGameGlobals.NoHardwareCursor());
-        if (std::string(commandLine).find("/autoplay") != std::string::npos) return RunSelfPlaying(commandLine);
+        const std::string line(commandLine);
+        if (line.find("/autoplay") != std::string::npos || line.find("/record") != std::string::npos ||
+            line.find("/replay") != std::string::npos)
+            return RunSelfPlaying(commandLine);
         GameSeat seat(gGame);
         gGameHost = &seat;
         {

@@ -2,6 +2,7 @@
 // OVER" with its result, the same game twice giving the same events, and a level of every scenario playing.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -127,11 +128,44 @@ TEST_F(AutoplayTest, RepeatedGamesFollowOneAnotherInOneProcessAsSingleGamesWould
     EXPECT_EQ(single.out.rfind(scores[1] + " ", 0), 0u) << single.out << " against " << scores[1];
 }
 
+TEST_F(AutoplayTest, ARecordedGamePlaysAgainToTheSameEventsAndSaysWhereAChangedOneDiverges)
+{
+    // Recorded in real time, with the display's pace, as a person's game is.
+    const ToolResult recorded = RunTool("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ./quelvar /autoplay /level "
+                                        "western1 /game 9 /frames 150 /record game.rec /events recorded.txt 2>&1");
+    ASSERT_EQ(recorded.exitCode, 0) << recorded.out;
+    const std::string replay = ReadAll("game.rec");
+    ASSERT_EQ(replay.rfind("quelvar-replay 1\nlevel western1\ngame 9\ndifficulty 1\n", 0), 0u);
+    const size_t click = replay.find(" m 513 1 ");
+    ASSERT_NE(click, std::string::npos) << "the player never shot";
+
+    const ToolResult replayed = RunTool("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ./quelvar /replay game.rec "
+                                        "/events replayed.txt 2>&1");
+    EXPECT_EQ(replayed.exitCode, 0) << replayed.out;
+    EXPECT_EQ(replayed.out, recorded.out);
+    EXPECT_EQ(ReadAll("replayed.txt"), ReadAll("recorded.txt"));
+
+    // The first shot elsewhere: the game goes another way from that event on.
+    std::string changed = replay;
+    changed.insert(click + std::strlen(" m 513 1 "), "9");
+    std::ofstream("changed.rec", std::ios::binary) << changed;
+    const ToolResult diverged =
+        RunTool("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ./quelvar /replay changed.rec 2>&1");
+    EXPECT_EQ(diverged.exitCode, 1) << diverged.out;
+    EXPECT_NE(diverged.out.find("the replay diverged: event "), std::string::npos) << diverged.out;
+
+    std::ofstream("bad.rec", std::ios::binary) << "quelvar-replay 1\nlevel western1\ngame 123456\n";
+    const ToolResult bad = RunTool("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ./quelvar /replay bad.rec 2>&1");
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.out.find("bad.rec:3: game number out of range"), std::string::npos) << bad.out;
+}
+
 TEST_F(AutoplayTest, HelpDescribesTheSwitchesWithoutTheDataFiles)
 {
     const ToolResult r = RunTool("./quelvar /help 2>&1");
     EXPECT_EQ(r.exitCode, 0);
     for (const char* sw : {"/window", "/device", "/nodxcursor", "/integerscale", "/autoplay", "/level", "/game",
-                           "/difficulty", "/events", "/fixedstep", "/frames", "/screenshots", "/repeat"})
+                           "/difficulty", "/events", "/fixedstep", "/frames", "/screenshots", "/repeat",
+                           "/record", "/replay"})
         EXPECT_NE(r.out.find(sw), std::string::npos) << sw;
 }
