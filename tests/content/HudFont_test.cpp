@@ -124,9 +124,9 @@ TEST_F(HudFontTest, NeighbouringLettersStandApart)
          {"TIME OVER", "GAME PAUSED", "BRILLIANT", "MARVELOUS", "HIDDEN TARGET", "MACHINEGUN",
           "NEW HIGHSCORE", "AWESOME"}},
         {"score", 1.4f, 1.0f, true, {"1234567890 POINTS"}},
-        {"best score", 0.8f, 0.5f, true, {"98765 Best score"}},
-        {"end title", 2.0f, 1.5f, false, {"Level passed!"}},
-        {"end line", 1.0f, 0.8f, false, {"Enemies hit 47/52"}},
+        {"best score", 0.8f, 0.5f, true, {"98765 BEST"}},
+        {"end title", 2.0f, 1.5f, false, {"LEVEL PASSED"}},
+        {"end line", 1.0f, 0.8f, false, {"ENEMIES HIT 47/52", "PLACE 3"}},
         {"multiplier", 1.2f, 1.0f, true, {"X4"}},
         {"floating score", 1.0f, 1.0f, false, {"2500"}},
     };
