@@ -52,8 +52,9 @@ struct FontMetrics {
 };
 
 // Moves a letter's contours from font units (x to the right, y upwards from the baseline, the pen at x = 0)
-// into box pixels: the font's advance scaled to the cell, the letter's own advance centred in it, and a
-// letter whose outline would still reach out of its cell squeezed across to fit.
+// into box pixels: the font's advance scaled to the cell and the letter's own advance centred in it; an
+// outline that would come closer to the cell's sides than the margin is moved back, or squeezed across when
+// it is too wide for the room between the margins.
 void PlaceGlyph(std::vector<Contour>& contours, double glyphAdvance, const FontMetrics& font,
                 const GlyphBox& box, const GlyphLayout& layout = {});
 
