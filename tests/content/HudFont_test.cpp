@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,51 +25,68 @@ constexpr UINT kWidth = 420, kHeight = 100;
 constexpr uint32_t kBlack = 0xFF000000;
 constexpr float kTurn = D3DX_PI / 10;
 
+struct Span {
+    int left = 1 << 30, right = -1;
+};
+
+// The device and the font, loaded once for all the tests (the glyphs take a while to read unoptimised).
+struct Loaded {
+    d3dtest::Device device{kWidth, kHeight};
+    MeshFont font;
+};
+
 class HudFontTest : public ::testing::Test {
   protected:
-    void SetUp() override
+    static void SetUpTestSuite()
     {
         const std::string archive = std::string(QV_CONTENT_DIR) + "/Quelvar.cfs";
-        if (!std::filesystem::exists(archive))
-            GTEST_SKIP() << "the demo data set is not built (" << QV_CONTENT_DIR << ")";
-        static bool open = false;
-        if (!open) gArchive.Open(archive.c_str());
-        open = true;
+        if (!std::filesystem::exists(archive)) return;
+        gArchive.Open(archive.c_str());
         LoadTestTexts();
-        ASSERT_TRUE(device);
-        font.Init(device.get(), 20, 30, 12);
-        font.LoadTable("font.tbl");
+        loaded = std::make_unique<Loaded>();
+        loaded->font.Init(loaded->device.get(), 20, 30, 12);
+        loaded->font.LoadTable("font.tbl");
     }
-    void TearDown() override
+    static void TearDownTestSuite()
     {
-        font.Release();
+        loaded.reset();
         TextTable::FreeTexts();
+    }
+    void SetUp() override
+    {
+        if (!loaded) GTEST_SKIP() << "the demo data set is not built (" << QV_CONTENT_DIR << ")";
+        ASSERT_TRUE(loaded->device);
     }
 
     std::vector<uint32_t> Draw(const std::string& text, const D3DXVECTOR3& position,
                                const D3DXVECTOR3& rotation, const D3DXVECTOR3& scale, float advance)
     {
+        d3dtest::Device& device = loaded->device;
         GameCamera(device);
         SetHudLights(device.get());
         SetHudTextStates(device.get());
         UseHudLight(device.get(), LIGHT_POSITIVE_SCORE);
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBlack, 1.0f, 0);
         device->BeginScene();
-        font.DrawText(text, position, rotation, scale, advance, -1.0f);
+        loaded->font.DrawText(text, position, rotation, scale, advance, -1.0f);
         device->EndScene();
         return device.Frame();
     }
-    // The pixels that the i-th letter of the text covers where the game puts it, drawn flat (the letter's
-    // walls edge-on).
-    std::vector<bool> Letter(const std::string& text, size_t i, float scale, float advance)
+    // Where the i-th letter of the text lies where the game puts it, drawn flat (its walls edge-on): the
+    // leftmost and rightmost pixel it covers in each row (left > right in rows it does not cover).
+    std::vector<Span> Letter(const std::string& text, size_t i, float scale, float advance)
     {
         std::string alone(text.size(), ' ');
         alone[i] = text[i];
         const auto frame = Draw(alone, {10, 10, 16512}, {0, 0, 0}, {scale, scale, scale}, advance);
-        std::vector<bool> covered(frame.size());
-        for (size_t p = 0; p < frame.size(); ++p)
-            covered[p] = frame[p] != kBlack;
-        return covered;
+        std::vector<Span> rows(kHeight);
+        for (size_t p = 0; p < frame.size(); ++p) {
+            if (frame[p] == kBlack) continue;
+            Span& row = rows[p / kWidth];
+            const int x = static_cast<int>(p % kWidth);
+            row.left = std::min(row.left, x), row.right = std::max(row.right, x);
+        }
+        return rows;
     }
     // Keeps the text drawn as the game draws it (turned and lit) when QV_FONT_PICTURES names a folder.
     void KeepPicture(const std::string& name, const std::string& text, float scale, float advance,
@@ -84,23 +102,17 @@ class HudFontTest : public ::testing::Test {
         platform::testing::SavePixelsPng(std::string(folder) + "/" + file + ".png", frame, kWidth, kHeight);
     }
 
-    d3dtest::Device device{kWidth, kHeight};
-    MeshFont font;
+    static inline std::unique_ptr<Loaded> loaded;
 };
 
-// Whether two letters come within a pixel of each other (or cover the same pixels).
-bool Touch(const std::vector<bool>& a, const std::vector<bool>& b)
+// Whether a letter comes within a pixel of the letter to its right, or reaches into it, in a row or
+// diagonally.
+bool Touch(const std::vector<Span>& left, const std::vector<Span>& right)
 {
-    for (size_t p = 0; p < a.size(); ++p) {
-        if (!a[p]) continue;
-        const int x = static_cast<int>(p % kWidth), y = static_cast<int>(p / kWidth);
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                const int nx = x + dx, ny = y + dy;
-                if (nx >= 0 && ny >= 0 && nx < static_cast<int>(kWidth) && ny < static_cast<int>(kHeight) &&
-                    b[static_cast<size_t>(ny) * kWidth + static_cast<size_t>(nx)])
-                    return true;
-            }
+    for (size_t y = 0; y < left.size(); ++y) {
+        if (left[y].left > left[y].right) continue;
+        for (size_t ny = y > 0 ? y - 1 : 0; ny <= y + 1 && ny < right.size(); ++ny)
+            if (right[ny].left <= right[ny].right && right[ny].left <= left[y].right + 1) return true;
     }
     return false;
 }
@@ -134,14 +146,16 @@ TEST_F(HudFontTest, NeighbouringLettersStandApart)
         for (const std::string& text : c.texts) {
             SCOPED_TRACE(std::string(c.what) + " \"" + text + "\"");
             KeepPicture(std::string(c.what) + " " + text, text, c.scale, c.advance, c.turned);
-            std::vector<bool> previous;
+            std::vector<Span> previous;
             for (size_t i = 0; i < text.size(); ++i) {
                 if (text[i] == ' ') {
                     previous.clear();
                     continue;
                 }
-                std::vector<bool> letter = Letter(text, i, c.scale, c.advance);
-                ASSERT_GT(std::count(letter.begin(), letter.end(), true), 0) << "no glyph for " << text[i];
+                std::vector<Span> letter = Letter(text, i, c.scale, c.advance);
+                ASSERT_TRUE(std::any_of(letter.begin(), letter.end(),
+                                        [](const Span& r) { return r.left <= r.right; }))
+                    << "no glyph for " << text[i];
                 EXPECT_FALSE(!previous.empty() && Touch(previous, letter))
                     << "'" << text[i - 1] << "' touches '" << text[i] << "'";
                 previous = std::move(letter);
@@ -155,10 +169,10 @@ TEST_F(HudFontTest, NeighbouringLettersStandApart)
 TEST_F(HudFontTest, CentredTextsAreCentred)
 {
     for (const char* text : {"TIME OVER", "GAME PAUSED", "HIT EM HARD"}) {
-        const float width = font.TextWidth(text, 2.0f, 1.0f);
+        const float width = loaded->font.TextWidth(text, 2.0f, 1.0f);
         const D3DXVECTOR2 centre(kWidth / 2.0f, kHeight / 2.0f);
-        const auto frame =
-            Draw(text, {centre.x - width / 2, centre.y - font.Height(), 16512}, {0, 0, 0}, {2, 2, 2}, 1.0f);
+        const auto frame = Draw(text, {centre.x - width / 2, centre.y - loaded->font.Height(), 16512},
+                                {0, 0, 0}, {2, 2, 2}, 1.0f);
         const Box box = Drawn(frame, kWidth, kBlack);
         ASSERT_FALSE(box.Empty()) << text;
         EXPECT_NEAR(box.CentreX(), centre.x, 2.0f) << text;
