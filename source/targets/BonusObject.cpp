@@ -70,8 +70,8 @@ BonusObject* BonusObject::LaunchBonus(uint32_t bonus, DXGameRenderer& renderer,
     const float startY = 1.0f - height;
     auto* object = static_cast<BonusObject*>(const_cast<BillboardSprite&>(from).Clone(
         renderer, LAYER_IN_FRONT,
-        D3DXVECTOR2(startX + renderer.ViewOffsetX(), startY + renderer.ViewOffsetY()), 1.0f, MoveNone, false, false,
-        0.0f, 1.0f, 0.0f, true, 0, 0, nullptr));
+        D3DXVECTOR2(startX + renderer.ViewOffsetX(), startY + renderer.ViewOffsetY()), 1.0f, MoveNone, false,
+        false, 0.0f, 1.0f, 0.0f, true, 0, 0, nullptr));
     object->mAppearStart = BonusClock(renderer);
     object->mDisappearStart = object->mGoneAt = 0;
     object->mVelocityX = vx;
@@ -89,7 +89,7 @@ bool BonusObject::Update(DWORD, DXGameRenderer& renderer)
     const float d = static_cast<float>(static_cast<int32_t>(t - mAppearStart));
     const float x = mStartX + d * mVelocityX + renderer.ViewOffsetX();
     const float y = mStartY + d * mVelocityY + renderer.ViewOffsetY();
-    SetTransform(D3DXVECTOR3(x, y, mWorld._43), GetScale(), false, false);
+    SetTransform(D3DXVECTOR3(x, y, mWorld._43), GetScale(), IsMirroredX(), IsMirroredY());
     DWORD alpha = 255;
     if (WasHit()) {
         const float f = t < mGoneAt ? static_cast<float>(t - mDisappearStart) /

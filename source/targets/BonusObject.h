@@ -1,10 +1,11 @@
 #pragma once
-// A flying bonus object: a small picture of a bonus (a weapon of the scenario, a watch, a turtle ...) that flies
-// across the screen in a straight line, faster as the level goes on; shooting it gives the bonus it shows.
+// A flying bonus object: a small picture of a bonus (a weapon of the scenario, a watch, a turtle ...) that
+// flies across the screen in a straight line, faster as the level goes on; shooting it gives the bonus it
+// shows.
 #include "targets/BillboardSprite.h"
 
 class BonusObject : public BillboardSprite {
-public:
+  public:
     static constexpr int32_t NO_BONUS = 9;
 
     ~BonusObject() override;

@@ -8,13 +8,9 @@
 
 namespace {
 
-struct PointVertex {
-    float x, y, z;
-    D3DCOLOR colour;
-};
-static_assert(sizeof(PointVertex) == 16);
+static_assert(sizeof(ImpactEffect::Point) == 16);
 
-PointVertex gPoints[ImpactEffect::MAX_POINTS];
+ImpactEffect::Point gPoints[ImpactEffect::MAX_POINTS];
 uint32_t gPointCount = 0;
 
 constexpr DWORD BURST_MS = 1000;
@@ -55,15 +51,19 @@ void ImpactEffect::Start(float x, float y, uint32_t depth, uint16_t colour, cons
         mPositions[i][1] = y;
         mPositions[i][2] = static_cast<float>(depth) * 64.0f;
     }
-    uint32_t c[3] = {(colour >> 10 & 31u) * 255 / 31, (colour >> 5 & 31u) * 255 / 31, (colour & 31u) * 255 / 31};
+    uint32_t c[3] = {(colour >> 10 & 31u) * 255 / 31, (colour >> 5 & 31u) * 255 / 31,
+                     (colour & 31u) * 255 / 31};
     if (c[0] < 191 && c[1] < 191 && c[2] < 191) {
         float k = 1.9f;
-        for (uint32_t& channel : c) channel += 30;
+        for (uint32_t& channel : c)
+            channel += 30;
         for (uint32_t channel : c)
             if (static_cast<float>(channel) * k > 350.0f) k = 350.0f / static_cast<float>(channel);
-        for (uint32_t& channel : c) channel = std::min(255u, static_cast<uint32_t>(static_cast<float>(channel) * k));
+        for (uint32_t& channel : c)
+            channel = std::min(255u, static_cast<uint32_t>(static_cast<float>(channel) * k));
     } else {
-        for (uint32_t& channel : c) channel = static_cast<uint32_t>(static_cast<float>(channel) * 0.32f);
+        for (uint32_t& channel : c)
+            channel = static_cast<uint32_t>(static_cast<float>(channel) * 0.32f);
     }
     mColour = static_cast<D3DCOLOR>(alpha) << 24 | c[0] << 16 | c[1] << 8 | c[2];
 }
@@ -73,34 +73,39 @@ bool ImpactEffect::Update(const DXGameRenderer& renderer)
     const DWORD e = renderer.GameTime(false) - mStartTime;
     if (e >= BURST_MS) return true;
     const DWORD startAlpha = mColour >> 24;
-    const DWORD alpha = e < FADE_FROM_MS ? startAlpha : startAlpha - ((e - FADE_FROM_MS) * startAlpha) / FADE_MS;
+    const DWORD alpha =
+        e < FADE_FROM_MS ? startAlpha : startAlpha - ((e - FADE_FROM_MS) * startAlpha) / FADE_MS;
     const D3DCOLOR colour = (mColour & 0x00FFFFFFu) | (std::min<DWORD>(alpha, 255) << 24);
     const float dt = static_cast<float>(renderer.FrameDelta());
     const float ef = static_cast<float>(e);
     const float g = std::min(ef * 1.3f, 1000.0f);
     const LayerData& depth = renderer.DepthPicture();
     for (uint32_t i = 0; i < mCount;) {
-        if (gPointCount >= MAX_POINTS) {
-            mVelocities[i][0] = mVelocities[mCount - 1][0], mVelocities[i][1] = mVelocities[mCount - 1][1];
-            std::memcpy(mPositions[i], mPositions[mCount - 1], sizeof mPositions[i]);
-            --mCount;
-            continue;
-        }
+        // A particle ends when the list is full or when it has moved behind the scenery.
+        bool keep = gPointCount < MAX_POINTS;
         float* p = mPositions[i];
-        const float vx = mVelocities[i][0], vy = mVelocities[i][1];
-        p[0] += dt * (vx * 0.1f + (1000.0f - ef) * vx * 0.9f * 0.001f);
-        p[1] += dt * (g * 0.000016f + (1000.0f - g) * vy * 0.001f);
-        const bool behind = static_cast<float>(depth.At(static_cast<int>(p[0]), static_cast<int>(p[1]))) * 64.0f > p[2];
-        if (behind) {
-            mVelocities[i][0] = mVelocities[mCount - 1][0], mVelocities[i][1] = mVelocities[mCount - 1][1];
-            std::memcpy(mPositions[i], mPositions[mCount - 1], sizeof mPositions[i]);
-            --mCount;
+        if (keep) {
+            const float vx = mVelocities[i][0], vy = mVelocities[i][1];
+            p[0] += dt * (vx * 0.1f + (1000.0f - ef) * vx * 0.9f * 0.001f);
+            p[1] += dt * (g * 0.000016f + (1000.0f - g) * vy * 0.001f);
+            keep =
+                static_cast<float>(depth.At(static_cast<int>(p[0]), static_cast<int>(p[1]))) * 64.0f <= p[2];
+        }
+        if (!keep) {
+            RemoveParticle(i);
             continue;
         }
         gPoints[gPointCount++] = {p[0], p[1], p[2], colour};
         ++i;
     }
     return mCount == 0;
+}
+
+void ImpactEffect::RemoveParticle(uint32_t i)
+{
+    --mCount;
+    std::memcpy(mVelocities[i], mVelocities[mCount], sizeof mVelocities[i]);
+    std::memcpy(mPositions[i], mPositions[mCount], sizeof mPositions[i]);
 }
 
 void ImpactEffect::DrawPoints(IDirect3DDevice8* device)
@@ -111,7 +116,7 @@ void ImpactEffect::DrawPoints(IDirect3DDevice8* device)
     device->SetTransform(D3DTS_WORLD, &identity);
     device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
     device->SetTexture(0, nullptr);
-    device->DrawPrimitiveUP(D3DPT_POINTLIST, gPointCount, gPoints, sizeof(PointVertex));
+    device->DrawPrimitiveUP(D3DPT_POINTLIST, gPointCount, gPoints, sizeof(Point));
     gPointCount = 0;
 }
 
@@ -124,5 +129,15 @@ void ImpactEffect::SetPointStates(IDirect3DDevice8* device)
     device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
 }
 
-uint32_t ImpactEffect::PointCount() { return gPointCount; }
-void ImpactEffect::ClearPoints() { gPointCount = 0; }
+uint32_t ImpactEffect::PointCount()
+{
+    return gPointCount;
+}
+const ImpactEffect::Point* ImpactEffect::Points()
+{
+    return gPoints;
+}
+void ImpactEffect::ClearPoints()
+{
+    gPointCount = 0;
+}

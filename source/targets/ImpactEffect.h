@@ -9,11 +9,18 @@
 class DXGameRenderer;
 
 class ImpactEffect {
-public:
+  public:
     static constexpr uint32_t MAX_PARTICLES = 25;
     static constexpr uint32_t MAX_POINTS = 180;
 
-    // depth: the depth value of the picture hit (0 to 255); colour: 5 bits each of red, green, blue from bit 10.
+    // One point of the shared list, as DrawPoints hands it to the device (position and diffuse colour).
+    struct Point {
+        float x, y, z;
+        D3DCOLOR colour;
+    };
+
+    // depth: the depth value of the picture hit (0 to 255); colour: 5 bits each of red, green, blue from
+    // bit 10.
     void Start(float x, float y, uint32_t depth, uint16_t colour, const DXGameRenderer& renderer,
                bool testNeighbours, uint8_t alpha);
     // Moves the particles and appends them to the shared list; true when the burst is over.
@@ -22,6 +29,7 @@ public:
     static void DrawPoints(IDirect3DDevice8* device);
     static void SetPointStates(IDirect3DDevice8* device);
     static uint32_t PointCount();
+    static const Point* Points();
     static void ClearPoints();
 
     uint32_t Count() const { return mCount; }
@@ -29,7 +37,10 @@ public:
     float VelocityX(uint32_t i) const { return mVelocities[i][0]; }
     float VelocityY(uint32_t i) const { return mVelocities[i][1]; }
 
-private:
+  private:
+    // The last particle takes the place of particle i.
+    void RemoveParticle(uint32_t i);
+
     uint32_t mCount = 0;
     float mVelocities[MAX_PARTICLES][2] = {};
     float mPositions[MAX_PARTICLES][3] = {};

@@ -121,9 +121,40 @@ TEST(GlyphMesh, WritesATextXFileWithTwoMaterials)
     std::string x = WriteXFile(m, "glyph48");
     EXPECT_EQ(x.compare(0, 16, "xof 0303txt 0032"), 0);
     EXPECT_NE(x.find("Mesh glyph48 {\n " + std::to_string(m.positions.size()) + ";\n"), std::string::npos);
-    EXPECT_NE(x.find("MeshMaterialList {\n  2;\n  " + std::to_string(m.triangles.size()) + ";\n"), std::string::npos);
+    EXPECT_NE(x.find("MeshMaterialList {\n  2;\n  " + std::to_string(m.triangles.size()) + ";\n"),
+              std::string::npos);
     EXPECT_EQ(std::count(x.begin(), x.end(), '{'), std::count(x.begin(), x.end(), '}'));
     // Arrays end with a doubled semicolon; no number is printed in any other form than %f.
     EXPECT_NE(x.find(";;\n 12;\n"), std::string::npos);
     EXPECT_EQ(x.find("e+"), std::string::npos);
+}
+
+// Letters laid out for a font whose advance is 600 units and whose capitals are 700 high: 60 units a pixel
+// across, 50 down, into a cell of 10 pixels in the middle of the box with half a pixel of margin either side,
+// capitals from y = 8 to the baseline at y = 22.
+TEST(GlyphMesh, PlacesEachLetterInItsCellOfTheBox)
+{
+    const FontMetrics font{600, 700};
+    struct Case {
+        const char* name;
+        double advance, left, right, bottom;
+        double x0, x1, y0, y1;
+    } cases[] = {
+        {"a capital that fills its advance less the margins", 600, 30, 570, 0, 5.5, 14.5, 8, 22},
+        {"a narrow letter of a narrow advance, centred", 300, 50, 250, 0, 50 / 6.0, 70 / 6.0, 8, 22},
+        {"an outline wider than the cell, squeezed", 600, -100, 700, 0, 5.5, 14.5, 8, 22},
+        {"an outline past its advance, moved back", 600, 200, 660, 0, 14.5 - 460 / 60.0, 14.5, 8, 22},
+        {"a descender below the baseline", 600, 100, 500, -200, 5 + 100 / 60.0, 5 + 500 / 60.0, 8, 26},
+    };
+    for (const Case& c : cases) {
+        std::vector<Contour> contours{Square(c.left, c.bottom, c.right, 700, true)};
+        PlaceGlyph(contours, c.advance, font, GlyphBox());
+        double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+        for (auto [x, y] : contours[0])
+            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        EXPECT_NEAR(x0, c.x0, 1e-9) << c.name;
+        EXPECT_NEAR(x1, c.x1, 1e-9) << c.name;
+        EXPECT_NEAR(y0, c.y0, 1e-9) << c.name;
+        EXPECT_NEAR(y1, c.y1, 1e-9) << c.name;
+    }
 }

@@ -15,6 +15,7 @@
 #include "support/LevelFiles.h"
 #include "targets/BillboardSprite.h"
 #include "targets/BillboardWave.h"
+#include "targets/BonusObject.h"
 #include "targets/MovingBillbSprite.h"
 
 namespace targettest {
@@ -34,6 +35,24 @@ class TestGame : public DXGameRenderer {
         mTimeline = nullptr;
     }
     void AddDuelTarget(BillboardSprite* target) { mDuelTargets.push_back(target); }
+    // The level clock itself stopped at a time: GameTime(false) reads it, the timeline its scaled value.
+    void SetPlayTime(DWORD time)
+    {
+        mClockFrozen = true;
+        mFrozenTime = time;
+        mTimelineOffset = 0;
+        mTimeLimit = 0;
+        mTimeline = nullptr;
+    }
+    void SetFrameDelta(DWORD delta) { mFrameDelta = delta; }
+    // The bonus picture list of a scenario, and a bonus object launched from it into the scene.
+    void BuildBonusTemplates(uint32_t scenario)
+    {
+        mScenario = scenario;
+        BuildBonusList();
+    }
+    const std::vector<std::unique_ptr<BillboardSprite>>& BonusTemplates() const { return mBonusTemplates; }
+    BonusObject* Launch(uint32_t bonus) { return LaunchBonus(bonus); }
 };
 
 // Colours of the scene (0xRRGGBB as the picture files hold them).

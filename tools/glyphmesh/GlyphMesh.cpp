@@ -2,6 +2,7 @@
 
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -21,10 +22,19 @@ struct Tessellation {
     GLenum error = 0;
 };
 
-void* IndexData(size_t i) { return reinterpret_cast<void*>(static_cast<uintptr_t>(i)); }
-uint32_t DataIndex(void* data) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(data)); }
+void* IndexData(size_t i)
+{
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(i));
+}
+uint32_t DataIndex(void* data)
+{
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(data));
+}
 
-void GLAPIENTRY OnBegin(GLenum, void* user) { static_cast<Tessellation*>(user)->pending.clear(); }
+void GLAPIENTRY OnBegin(GLenum, void* user)
+{
+    static_cast<Tessellation*>(user)->pending.clear();
+}
 
 void GLAPIENTRY OnVertex(void* vertex, void* user)
 {
@@ -45,14 +55,17 @@ void GLAPIENTRY OnEnd(void* user)
 // With an edge-flag callback the tessellator hands out separate triangles only (no fans or strips).
 void GLAPIENTRY OnEdgeFlag(GLboolean, void*) {}
 
-void GLAPIENTRY OnCombine(GLdouble coords[3], void*[4], GLfloat[4], void** out, void* user)
+void GLAPIENTRY OnCombine(GLdouble coords[3], void* [4], GLfloat[4], void** out, void* user)
 {
     auto* t = static_cast<Tessellation*>(user);
     t->points.push_back({coords[0], coords[1], 0.0});
     *out = IndexData(t->points.size() - 1);
 }
 
-void GLAPIENTRY OnError(GLenum error, void* user) { static_cast<Tessellation*>(user)->error = error; }
+void GLAPIENTRY OnError(GLenum error, void* user)
+{
+    static_cast<Tessellation*>(user)->error = error;
+}
 
 // Non-zero winding number of a point against the contours.
 bool Inside(const std::vector<Contour>& contours, double x, double y)
@@ -78,7 +91,10 @@ Vec3 Cross(const Vec3& a, const Vec3& b, const Vec3& c)
     return {u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
 }
 
-double Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double Dot(const Vec3& a, const Vec3& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 // Orders a triangle so that its winding normal points against the outward normal (see the header).
 void AddOriented(Mesh& mesh, uint32_t a, uint32_t b, uint32_t c, const Vec3& outward, uint32_t material)
@@ -111,12 +127,14 @@ Tessellation Tessellate(const std::vector<Contour>& contours, bool boundary)
     gluTessProperty(tess, GLU_TESS_BOUNDARY_ONLY, boundary ? GL_TRUE : GL_FALSE);
     gluTessNormal(tess, 0.0, 0.0, 1.0);
     for (const Contour& c : contours)
-        for (auto [x, y] : c) t.points.push_back({x, y, 0.0});
+        for (auto [x, y] : c)
+            t.points.push_back({x, y, 0.0});
     gluTessBeginPolygon(tess, &t);
     size_t index = 0;
     for (const Contour& c : contours) {
         gluTessBeginContour(tess);
-        for (size_t i = 0; i < c.size(); ++i, ++index) gluTessVertex(tess, t.points[index].data(), IndexData(index));
+        for (size_t i = 0; i < c.size(); ++i, ++index)
+            gluTessVertex(tess, t.points[index].data(), IndexData(index));
         gluTessEndContour(tess);
     }
     gluTessEndPolygon(tess);
@@ -127,18 +145,43 @@ Tessellation Tessellate(const std::vector<Contour>& contours, bool boundary)
 
 } // namespace
 
+void PlaceGlyph(std::vector<Contour>& contours, double glyphAdvance, const FontMetrics& font,
+                const GlyphBox& box, const GlyphLayout& layout)
+{
+    if (contours.empty()) return;
+    const double sx = layout.cell / font.advance, sy = layout.capHeight / font.capHeight;
+    const double cellLeft = (box.width - layout.cell) / 2;
+    const double baseline = (box.height + layout.capHeight) / 2;
+    // What the outline may cover across: the cell less a margin on either side.
+    const double left = cellLeft + layout.margin, right = cellLeft + layout.cell - layout.margin;
+    double minX = 1e300, maxX = -1e300;
+    for (const Contour& c : contours)
+        for (auto [x, y] : c)
+            minX = std::min(minX, x), maxX = std::max(maxX, x);
+    // The letter's advance centred in the cell; an outline that would reach past the margins is moved back
+    // between them, or squeezed to fit when it is wider than the room between them.
+    double scaleX = sx;
+    if ((maxX - minX) * sx > right - left) scaleX = (right - left) / (maxX - minX);
+    double pen = cellLeft + (layout.cell - glyphAdvance * sx) / 2;
+    pen = std::clamp(pen, left - minX * scaleX, std::max(left - minX * scaleX, right - maxX * scaleX));
+    for (Contour& c : contours)
+        for (auto& [x, y] : c)
+            x = pen + x * scaleX, y = baseline - y * sy;
+}
+
 Mesh Extrude(const std::vector<Contour>& contours, const GlyphBox& box)
 {
     Mesh mesh;
     if (contours.empty()) return mesh;
     // First the loops around the filled region (overlaps resolved, crossing points added), then the faces
-    // filled from those loops: so the faces meet the walls along the same edges, with no vertex of one lying in
-    // the middle of an edge of the other, and the solid is closed.
+    // filled from those loops: so the faces meet the walls along the same edges, with no vertex of one lying
+    // in the middle of an edge of the other, and the solid is closed.
     Tessellation edges = Tessellate(contours, true);
     std::vector<Contour> loops;
     for (const auto& loop : edges.loops) {
         Contour c;
-        for (uint32_t i : loop) c.push_back({edges.points[i][0], edges.points[i][1]});
+        for (uint32_t i : loop)
+            c.push_back({edges.points[i][0], edges.points[i][1]});
         loops.push_back(c);
     }
     Tessellation t = Tessellate(loops, false);
@@ -153,9 +196,9 @@ Mesh Extrude(const std::vector<Contour>& contours, const GlyphBox& box)
         mesh.positions.push_back({p[0], p[1], box.depth});
         mesh.normals.push_back({0.0, 0.0, 1.0});
     }
-    // The tessellator winds all its triangles one way; turn them all together (decided by their total area, so
-    // that the slivers of no area it makes along straight runs of points keep the same winding and the surface
-    // stays closed). Front faces are clockwise on the screen: (b - a) x (c - a) has a positive z.
+    // The tessellator winds all its triangles one way; turn them all together (decided by their total area,
+    // so that the slivers of no area it makes along straight runs of points keep the same winding and the
+    // surface stays closed). Front faces are clockwise on the screen: (b - a) x (c - a) has a positive z.
     double area = 0;
     for (const auto& tri : t.triangles) {
         const auto &a = t.points[tri[0]], &b = t.points[tri[1]], &c = t.points[tri[2]];
@@ -185,7 +228,8 @@ Mesh Extrude(const std::vector<Contour>& contours, const GlyphBox& box)
             mesh.positions.push_back({x1, y1, 0.0});
             mesh.positions.push_back({x1, y1, box.depth});
             mesh.positions.push_back({x0, y0, box.depth});
-            for (int k = 0; k < 4; ++k) mesh.normals.push_back(n);
+            for (int k = 0; k < 4; ++k)
+                mesh.normals.push_back(n);
             AddOriented(mesh, base, base + 1, base + 2, n, 1);
             AddOriented(mesh, base, base + 2, base + 3, n, 1);
         }
@@ -202,13 +246,17 @@ void Append(std::string& out, const char* format, double a, double b, double c, 
     out += line;
 }
 
-const char* Separator(size_t i, size_t count) { return i + 1 < count ? "," : ";"; }
+const char* Separator(size_t i, size_t count)
+{
+    return i + 1 < count ? "," : ";";
+}
 
 } // namespace
 
 std::string WriteXFile(const Mesh& mesh, const std::string& name)
 {
-    std::string out = "xof 0303txt 0032\n\n// " + name + ": one letter of the heads-up display's mesh font.\n\n";
+    std::string out =
+        "xof 0303txt 0032\n\n// " + name + ": one letter of the heads-up display's mesh font.\n\n";
     out += "Mesh " + name + " {\n " + std::to_string(mesh.positions.size()) + ";\n";
     for (size_t i = 0; i < mesh.positions.size(); ++i) {
         const Vec3& p = mesh.positions[i];
@@ -218,8 +266,8 @@ std::string WriteXFile(const Mesh& mesh, const std::string& name)
     auto faces = [&](std::string& text) {
         for (size_t i = 0; i < mesh.triangles.size(); ++i) {
             const Triangle& t = mesh.triangles[i];
-            text += " 3;" + std::to_string(t.v[0]) + "," + std::to_string(t.v[1]) + "," + std::to_string(t.v[2]) +
-                    ";" + Separator(i, mesh.triangles.size()) + "\n";
+            text += " 3;" + std::to_string(t.v[0]) + "," + std::to_string(t.v[1]) + "," +
+                    std::to_string(t.v[2]) + ";" + Separator(i, mesh.triangles.size()) + "\n";
         }
     };
     faces(out);
@@ -232,7 +280,8 @@ std::string WriteXFile(const Mesh& mesh, const std::string& name)
     faces(out);
     out += " }\n\n MeshMaterialList {\n  2;\n  " + std::to_string(mesh.triangles.size()) + ";\n";
     for (size_t i = 0; i < mesh.triangles.size(); ++i)
-        out += "  " + std::to_string(mesh.triangles[i].material) + (i + 1 < mesh.triangles.size() ? "," : ";;") + "\n";
+        out += "  " + std::to_string(mesh.triangles[i].material) +
+               (i + 1 < mesh.triangles.size() ? "," : ";;") + "\n";
     out += "  Material Face {\n   1.000000;1.000000;1.000000;1.000000;;\n   12.000000;\n"
            "   0.400000;0.400000;0.400000;;\n   0.000000;0.000000;0.000000;;\n  }\n";
     out += "  Material Wall {\n   0.550000;0.550000;0.550000;1.000000;;\n   4.000000;\n"

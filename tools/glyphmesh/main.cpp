@@ -21,18 +21,15 @@ namespace {
 constexpr int CONIC_STEPS = 6;
 constexpr int CUBIC_STEPS = 8;
 
-// Where letters sit in the 20 x 30 box: capitals 21 pixels high on a baseline at y = 24, so that descenders
-// reach the bottom; no glyph wider than 19 pixels.
-constexpr double CAP_HEIGHT = 21.0;
-constexpr double BASELINE = 24.0;
-constexpr double MAX_WIDTH = 19.0;
-
 struct Outline {
     std::vector<Contour> contours; // in font units, y upwards
     FT_Vector last{};
 };
 
-Outline* Of(void* user) { return static_cast<Outline*>(user); }
+Outline* Of(void* user)
+{
+    return static_cast<Outline*>(user);
+}
 
 int MoveTo(const FT_Vector* to, void* user)
 {
@@ -81,8 +78,10 @@ void Clean(Contour& c)
 {
     Contour out;
     for (const auto& p : c)
-        if (out.empty() || std::hypot(p.first - out.back().first, p.second - out.back().second) > 1e-9) out.push_back(p);
-    while (out.size() > 1 && std::hypot(out.front().first - out.back().first, out.front().second - out.back().second) < 1e-9)
+        if (out.empty() || std::hypot(p.first - out.back().first, p.second - out.back().second) > 1e-9)
+            out.push_back(p);
+    while (out.size() > 1 &&
+           std::hypot(out.front().first - out.back().first, out.front().second - out.back().second) < 1e-9)
         out.pop_back();
     c = out;
 }
@@ -108,11 +107,21 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "glyphmesh: cannot open the font %s\n", argv[1]);
         return 1;
     }
-    // Capital H gives the scale.
+    // The layout's measures: the height of capital H, and the advance of the widest digit (of every letter in
+    // a fixed-width font).
+    FontMetrics metrics{0.0, 0.0};
     if (FT_Load_Char(face, 'H', FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING)) return 1;
     FT_BBox hbox;
     FT_Outline_Get_CBox(&face->glyph->outline, &hbox);
-    const double scale = CAP_HEIGHT / double(hbox.yMax);
+    metrics.capHeight = double(hbox.yMax);
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        if (FT_Load_Char(face, digit, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING)) return 1;
+        metrics.advance = std::max(metrics.advance, double(face->glyph->metrics.horiAdvance));
+    }
+    if (metrics.capHeight <= 0 || metrics.advance <= 0) {
+        std::fprintf(stderr, "glyphmesh: the font %s has no capital H or no digits\n", argv[1]);
+        return 1;
+    }
 
     const std::filesystem::path out = argv[2];
     std::filesystem::create_directories(out);
@@ -123,19 +132,13 @@ int main(int argc, char** argv)
         if (FT_Load_Char(face, code, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING)) continue;
         Outline outline;
         if (FT_Outline_Decompose(&face->glyph->outline, &funcs, &outline)) continue;
-        for (Contour& c : outline.contours) Clean(c);
+        for (Contour& c : outline.contours)
+            Clean(c);
         outline.contours.erase(std::remove_if(outline.contours.begin(), outline.contours.end(),
                                               [](const Contour& c) { return c.size() < 3; }),
                                outline.contours.end());
         if (outline.contours.empty()) continue;
-        // Into box pixels: centred across, squeezed when too wide, y turned downwards from the baseline.
-        double minX = 1e300, maxX = -1e300;
-        for (const Contour& c : outline.contours)
-            for (auto [x, y] : c) minX = std::min(minX, x), maxX = std::max(maxX, x);
-        double sx = std::min(scale, MAX_WIDTH / std::max(1.0, maxX - minX));
-        double left = (box.width - (maxX - minX) * sx) / 2;
-        for (Contour& c : outline.contours)
-            for (auto& [x, y] : c) x = left + (x - minX) * sx, y = BASELINE - y * scale;
+        PlaceGlyph(outline.contours, double(face->glyph->metrics.horiAdvance), metrics, box);
         Mesh mesh = Extrude(outline.contours, box);
         const std::string name = GlyphName(static_cast<unsigned char>(code));
         std::ofstream(out / (name + ".X"), std::ios::binary) << WriteXFile(mesh, name);
