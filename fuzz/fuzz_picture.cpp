@@ -13,8 +13,9 @@ namespace {
 
 using namespace platform::image;
 
-// Larger pictures decode correctly but slowly; the fuzzer learns more from many small ones.
-constexpr uint64_t kMaxFuzzPixels = uint64_t{1} << 22;
+// Larger pictures are decoded but not written back: the round trip says nothing more about them, and the
+// fuzzer learns more from many small ones.
+constexpr uint64_t kMaxRoundTripPixels = uint64_t{1} << 22;
 
 void Check(bool condition) {
     if (!condition) std::abort();
@@ -33,20 +34,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string reason;
     const bool known = ReadPictureInfo(data, size, info, &reason);
     Check(known || !reason.empty());
-    if (known && uint64_t{info.width} * info.height > kMaxFuzzPixels) return 0;
 
+    // Every picture is decoded, whatever size it declares: the decoders must refuse what is beyond their
+    // limits or their data before allocating for it, so large claims cost no more than small ones.
     Picture picture;
     if (!DecodePicture(data, size, picture, &reason)) {
         Check(!reason.empty() && picture.pixels.empty() && picture.indices.empty());
         return 0;
     }
     Check(known && SameInfo(info, picture.info));
+    Check(WithinPictureLimits(info.width, info.height));
     Check(picture.pixels.size() == size_t{info.width} * info.height);
     if (info.pixelFormat == PixelFormat::P8) {
         Check(picture.palette.size() == 256 && picture.indices.size() == picture.pixels.size());
         for (size_t i = 0; i < picture.pixels.size(); ++i)
             Check(picture.pixels[i] == picture.palette[picture.indices[i]]);
     }
+    if (uint64_t{info.width} * info.height > kMaxRoundTripPixels) return 0;
 
     std::vector<uint8_t> bmp;
     Check(EncodeBmp(picture.pixels.data(), info.width, info.height, size_t{info.width} * 4, 24, bmp));
