@@ -3,11 +3,13 @@
 #include "platform/d3d8/D3DTestSupport.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "d3dx8.h"
+#include "support/HeapLimit.h"
 
 using namespace d3dtest;
 
@@ -322,6 +324,30 @@ TEST(D3DXSurfaceLoading, EveryFormatToAndFromA8R8G8B8)
     EXPECT_EQ(back[0], 0xFFFF0000u);
     EXPECT_EQ(back[5], 0u);
     dxt->Release();
+}
+
+// Scaling keeps only the few source rows it is working on: enlarging a tall, narrow picture 32 times across
+// needs its result and little more, where a whole picture of scaled rows would take four times the result.
+TEST(D3DXSurfaceLoading, ScalingNeedsLittleMoreMemoryThanItsResult)
+{
+    Device device;
+    ASSERT_TRUE(device);
+    constexpr UINT kWidth = 16, kHeight = 2048, kWider = 512;
+    std::vector<uint32_t> argb(kWidth * kHeight);
+    for (size_t i = 0; i < argb.size(); ++i) argb[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+    IDirect3DSurface8* source = SurfaceWith(device.get(), kWidth, kHeight, D3DFMT_A8R8G8B8, argb);
+    IDirect3DSurface8* dest = nullptr;
+    ASSERT_EQ(device->CreateImageSurface(kWider, kHeight, D3DFMT_A8R8G8B8, &dest), D3D_OK);
+    EXPECT_EXIT(
+        {
+            LimitHeapGrowth(uint64_t{12} << 20); // the result is 4 MB
+            const HRESULT hr = D3DXLoadSurfaceFromSurface(dest, nullptr, nullptr, source, nullptr, nullptr,
+                                                          D3DX_FILTER_LINEAR, 0);
+            std::_Exit(hr == D3D_OK ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    dest->Release();
+    source->Release();
 }
 
 TEST(D3DXSurfaceLoading, PartialRectangleWithoutFilterLandsAtTheTopLeft)

@@ -4,8 +4,6 @@
 // grow by a little, so a decoder that allocates first and checks afterwards fails it.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "../../../platform/image/Picture.h"
+#include "support/HeapLimit.h"
 
 namespace {
 
@@ -273,28 +272,13 @@ std::string CheckAll(const std::vector<Case>& cases)
     return failures;
 }
 
-// Lets the data segment (heap and anonymous mappings, sanitizer allocators included) grow by at most
-// `bytes` beyond what the process holds now.
-void LimitGrowth(uint64_t bytes)
-{
-    uint64_t dataKb = 0;
-    if (FILE* status = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, status))
-            if (std::sscanf(line, "VmData: %lu kB", &dataKb) == 1) break;
-        std::fclose(status);
-    }
-    const rlimit limit{dataKb * 1024 + bytes, RLIM_INFINITY};
-    setrlimit(RLIMIT_DATA, &limit);
-}
-
 TEST(PictureLimits, EveryFormatRefusesSizesBeyondTheLimitsOrItsData)
 {
     const std::vector<Case> cases = Cases();
     // A failing case shows up in the child's output, which the failure message quotes.
     EXPECT_EXIT(
         {
-            LimitGrowth(uint64_t{64} << 20);
+            LimitHeapGrowth(uint64_t{64} << 20);
             const std::string failures = CheckAll(cases);
             std::fputs(failures.c_str(), stderr);
             std::fflush(stderr);
