@@ -21,10 +21,11 @@ constexpr uint32_t kBiAlphaBitfields = 6;
 constexpr size_t kFileHeaderSize = 14;
 
 // RLE codes may skip rows and end a picture early, so the format sets no least length for a picture of a
-// given size; but encoders write every row, with runs of at most 255 pixels in two bytes. Beyond
-// kRleFreePixels (16 MB decoded, a few milliseconds of work), a stream holding less than a byte for every
-// kRlePixelsPerByte pixels is refused rather than left to fill a large picture from a handful of codes.
-constexpr uint64_t kRleFreePixels = uint64_t{4} << 20;
+// given size; but encoders write every row, with runs of at most 255 pixels in two bytes, so real streams
+// hold a byte for every 128 pixels or more. Beyond kRleFreePixels (1024 x 1024, 4 MB decoded), a stream
+// holding less than a byte for every kRlePixelsPerByte pixels is refused rather than left to fill a large
+// picture from a handful of codes; smaller pictures may lean on the skipping codes as much as they like.
+constexpr uint64_t kRleFreePixels = uint64_t{1} << 20;
 constexpr uint64_t kRlePixelsPerByte = 256;
 
 bool KnownHeaderSize(uint32_t size) {
