@@ -4,6 +4,7 @@
 // grow by a little, so a decoder that allocates first and checks afterwards fails it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -177,12 +178,30 @@ std::vector<Case> Cases()
     const Bytes rle4 = {4, 0x12, 0, 0, 4, 0x34, 0, 1};
     const Bytes endOfBitmap = {0, 1};
     const Bytes tgaRun = {0x87, 10, 20, 30}; // one packet of eight pixels
+    // Rows of one colour as an encoder writes them: runs of up to 255 pixels, then an end of line.
+    auto rleOfOneColour = [](uint32_t width, uint32_t height) {
+        Bytes codes;
+        for (uint32_t y = 0; y < height; ++y) {
+            for (uint32_t x = 0; x < width; x += 255)
+                codes.insert(codes.end(), {static_cast<uint8_t>(std::min<uint32_t>(255, width - x)), 1});
+            codes.insert(codes.end(), {0, 0});
+        }
+        codes.insert(codes.end(), {0, 1});
+        return codes;
+    };
     std::vector<Case> cases = {
         // The file of 60 bytes that once made the bitmap loader fill 400 MB.
         {"RLE8 of 12552 x 7936 in 60 bytes", MakeBmp({12552, 7936, 8, kRle8, endOfBitmap, true, false, 1}),
          "too large", true},
         // A negative height is a top-down picture; the most negative one has no positive counterpart.
         {"BMP 24-bit of height -2^31", MakeBmp({4, 0x80000000u, 24, kRgb, Bytes(24, 0)}), "too large", true},
+        // An RLE stream may end a picture of up to 1024 x 1024 pixels at once; beyond, it must hold a byte
+        // for
+        // every 256 pixels.
+        {"RLE8 of 1024 x 1024 ended at once", MakeBmp({1024, 1024, 8, kRle8, endOfBitmap}), ""},
+        {"RLE8 of 1025 x 1024 ended at once", MakeBmp({1025, 1024, 8, kRle8, endOfBitmap}), "too short"},
+        {"RLE8 of 1025 x 1024 written row by row",
+         MakeBmp({1025, 1024, 8, kRle8, rleOfOneColour(1025, 1024)}), ""},
     };
 
     struct Kind {
