@@ -13,8 +13,10 @@ namespace {
 
 using namespace platform::image;
 
-// Larger pictures decode correctly but slowly; the fuzzer learns more from many small ones.
-constexpr uint64_t kMaxFuzzPixels = uint64_t{1} << 22;
+// Larger pictures are decoded but neither checked pixel by pixel nor written back: each pixel's checks run
+// under the fuzzer's comparison tracing, which made a picture of 4 M pixels take seconds here (the decoding
+// itself took a tenth of that), and the fuzzer learns more from many small pictures.
+constexpr uint64_t kMaxCheckedPixels = uint64_t{1} << 20;
 
 void Check(bool condition) {
     if (!condition) std::abort();
@@ -33,17 +35,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string reason;
     const bool known = ReadPictureInfo(data, size, info, &reason);
     Check(known || !reason.empty());
-    if (known && uint64_t{info.width} * info.height > kMaxFuzzPixels) return 0;
 
+    // Every picture is decoded, whatever size it declares: the decoders must refuse what is beyond their
+    // limits or their data before allocating for it, so a large claim costs only what its data warrants.
     Picture picture;
     if (!DecodePicture(data, size, picture, &reason)) {
         Check(!reason.empty() && picture.pixels.empty() && picture.indices.empty());
         return 0;
     }
     Check(known && SameInfo(info, picture.info));
+    Check(WithinPictureLimits(info.width, info.height));
     Check(picture.pixels.size() == size_t{info.width} * info.height);
-    if (info.pixelFormat == PixelFormat::P8) {
+    if (info.pixelFormat == PixelFormat::P8)
         Check(picture.palette.size() == 256 && picture.indices.size() == picture.pixels.size());
+    if (uint64_t{info.width} * info.height > kMaxCheckedPixels) return 0;
+    if (info.pixelFormat == PixelFormat::P8) {
         for (size_t i = 0; i < picture.pixels.size(); ++i)
             Check(picture.pixels[i] == picture.palette[picture.indices[i]]);
     }

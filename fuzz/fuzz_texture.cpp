@@ -3,6 +3,7 @@
 // Any bytes must give a result or a failure, never a crash or a read outside the data.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <iterator>
 
 #include "FuzzDevice.h"
@@ -23,10 +24,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     IDirect3DDevice8* device = Device();
     D3DXIMAGE_INFO info{};
-    if (FAILED(D3DXGetImageInfoFromFileInMemory(data, static_cast<UINT>(size), &info))) return 0;
+    const bool known = SUCCEEDED(D3DXGetImageInfoFromFileInMemory(data, static_cast<UINT>(size), &info));
+    const uint8_t pick = size > 0 ? data[size / 2] : 0;
+    if (!known) {
+        // What image information refuses (a size beyond the limits among others) makes no texture either,
+        // and is refused before anything of its size is allocated.
+        IDirect3DTexture8* texture = nullptr;
+        if (SUCCEEDED(D3DXCreateTextureFromFileInMemoryEx(device, data, static_cast<UINT>(size), 0, 0, 1, 0,
+                                                          D3DFMT_UNKNOWN, D3DPOOL_SCRATCH, D3DX_DEFAULT,
+                                                          D3DX_DEFAULT, 0, nullptr, nullptr, &texture)))
+            std::abort();
+        return 0;
+    }
     // Keep the work per input small: large pictures are only looked at.
     if (uint64_t{info.Width} * info.Height > 512 * 512) return 0;
-    const uint8_t pick = size > 0 ? data[size / 2] : 0;
     const D3DFORMAT format = kFormats[pick % std::size(kFormats)];
     const DWORD filter = kFilters[(pick >> 4) % std::size(kFilters)];
     const D3DPOOL pool = format == D3DFMT_P8 ? D3DPOOL_SCRATCH : D3DPOOL_MANAGED;

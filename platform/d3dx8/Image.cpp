@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 
@@ -251,27 +252,46 @@ Image Resample(const Image& in, uint32_t width, uint32_t height, DWORD filter)
     // Palette indices cannot be mixed: they are always taken from the nearest source pixel.
     const DWORD kind = in.indexed ? D3DX_FILTER_POINT : filter;
     const auto xs = AxisTaps(in.width, width, kind), ys = AxisTaps(in.height, height, kind);
-    std::vector<Rgba> rows(size_t{width} * in.height);
-    for (uint32_t y = 0; y < in.height; ++y)
+    // Output rows are made one at a time from their source rows, each scaled across as it is needed. The two
+    // source rows scaled last are kept, which is all an output row can share with the one above: enlarging
+    // reads the same two source rows for several output rows, shrinking shares at most one between
+    // neighbours. So the work stays one scaling per source row, and no whole picture of floating-point pixels
+    // is ever held (it took 500 MB to make a 6000 x 4000 photograph into an 8192 x 4096 texture).
+    struct ScaledRow {
+        uint32_t source = UINT32_MAX;
+        std::vector<Rgba> pixels;
+    };
+    ScaledRow recent[2]; // the most recently used first
+    auto scaled = [&](uint32_t y) -> const std::vector<Rgba>& {
+        if (recent[0].source == y) return recent[0].pixels;
+        std::swap(recent[0], recent[1]);
+        if (recent[0].source == y) return recent[0].pixels;
+        recent[0].source = y;
+        recent[0].pixels.resize(width);
         for (uint32_t x = 0; x < width; ++x) {
             Rgba sum{};
             for (const Tap& t : xs[x]) {
                 const Rgba v = Unpack(in.argb[size_t{y} * in.width + t.index]);
                 for (int c = 0; c < 4; ++c) sum.c[c] += v.c[c] * t.weight;
             }
-            rows[size_t{y} * width + x] = sum;
+            recent[0].pixels[x] = sum;
         }
-    for (uint32_t y = 0; y < height; ++y)
+        return recent[0].pixels;
+    };
+    std::vector<Rgba> row(width);
+    for (uint32_t y = 0; y < height; ++y) {
+        std::fill(row.begin(), row.end(), Rgba{});
+        for (const Tap& t : ys[y]) {
+            const std::vector<Rgba>& source = scaled(t.index);
+            for (uint32_t x = 0; x < width; ++x)
+                for (int c = 0; c < 4; ++c) row[x].c[c] += source[x].c[c] * t.weight;
+        }
         for (uint32_t x = 0; x < width; ++x) {
-            Rgba sum{};
-            for (const Tap& t : ys[y]) {
-                const Rgba& v = rows[size_t{t.index} * width + x];
-                for (int c = 0; c < 4; ++c) sum.c[c] += v.c[c] * t.weight;
-            }
-            out.argb[size_t{y} * width + x] = Pack(sum);
+            out.argb[size_t{y} * width + x] = Pack(row[x]);
             if (in.indexed)
                 out.indices[size_t{y} * width + x] = in.indices[size_t{ys[y][0].index} * in.width + xs[x][0].index];
         }
+    }
     return out;
 }
 

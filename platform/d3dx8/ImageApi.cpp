@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "d3d8/Device.h"
@@ -245,15 +246,18 @@ HRESULT WINAPI D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice8* pDevice, co
     if (FAILED(hr)) return hr;
     auto* texture = static_cast<Texture*>(created);
 
-    // Level 0 from the picture with the filter, each further level from the one above with the mip filter.
-    hr = LoadIntoLevel(texture->Level(0), nullptr, picture, filter, ColorKey);
+    // Level 0 from the picture with the filter, each further level from the one above with the mip filter. The
+    // picture itself is handed over: only its palette is needed after level 0.
+    const bool indexed = picture.indexed;
+    const std::vector<uint32_t> palette = picture.palette;
+    hr = LoadIntoLevel(texture->Level(0), nullptr, std::move(picture), filter, ColorKey);
     for (UINT level = 1; SUCCEEDED(hr) && level < texture->LevelCount(); ++level) {
         Image above;
         if (!platform::d3dx::ReadLevel(texture->Level(level - 1), nullptr, nullptr, above)) {
             hr = D3DXERR_INVALIDDATA;
             break;
         }
-        if (Format == D3DFMT_P8) above.palette = picture.palette;
+        if (Format == D3DFMT_P8) above.palette = palette;
         hr = LoadIntoLevel(texture->Level(level), nullptr, std::move(above),
                            mipFilter == D3DX_FILTER_NONE ? D3DX_FILTER_POINT : mipFilter, 0);
     }
@@ -263,7 +267,7 @@ HRESULT WINAPI D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice8* pDevice, co
     }
     if (pPalette) {
         for (uint32_t i = 0; i < 256; ++i) {
-            const uint32_t c = picture.indexed ? picture.palette[i] : 0xFF000000u;
+            const uint32_t c = indexed ? palette[i] : 0xFF000000u;
             pPalette[i] = {static_cast<BYTE>(c >> 16), static_cast<BYTE>(c >> 8), static_cast<BYTE>(c),
                            static_cast<BYTE>(c >> 24)};
         }

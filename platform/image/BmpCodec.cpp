@@ -20,6 +20,14 @@ constexpr uint32_t kBiBitfields = 3;
 constexpr uint32_t kBiAlphaBitfields = 6;
 constexpr size_t kFileHeaderSize = 14;
 
+// RLE codes may skip rows and end a picture early, so the format sets no least length for a picture of a
+// given size; but encoders write every row, with runs of at most 255 pixels in two bytes, so real streams
+// hold a byte for every 128 pixels or more. Beyond kRleFreePixels (1024 x 1024, 4 MB decoded), a stream
+// holding less than a byte for every kRlePixelsPerByte pixels is refused rather than left to fill a large
+// picture from a handful of codes; smaller pictures may lean on the skipping codes as much as they like.
+constexpr uint64_t kRleFreePixels = uint64_t{1} << 20;
+constexpr uint64_t kRlePixelsPerByte = 256;
+
 bool KnownHeaderSize(uint32_t size) {
     return size == 12 || size == 40 || size == 52 || size == 56 || size == 64 || size == 108 || size == 124;
 }
@@ -189,9 +197,14 @@ bool ParseHeaders(const uint8_t* data, size_t size, bool withFileHeader, BmpLayo
         if (paletteBytes > size - afterHeader) return Fail(reason, "BMP palette is truncated");
         bmp.pixelOffset = afterHeader + static_cast<size_t>(paletteBytes);
     }
-    if (bmp.compression != kBiRle8 && bmp.compression != kBiRle4) {
+    const size_t available = size - bmp.pixelOffset;
+    if (bmp.compression == kBiRle8 || bmp.compression == kBiRle4) {
+        const uint64_t pixels = static_cast<uint64_t>(bmp.width) * static_cast<uint64_t>(bmp.height);
+        if (pixels > kRleFreePixels && pixels / kRlePixelsPerByte > available)
+            return Fail(reason, "BMP RLE data is too short for the picture's size");
+    } else {
         const uint64_t stride = (static_cast<uint64_t>(bmp.width) * bmp.bitsPerPixel + 31) / 32 * 4;
-        if (stride * static_cast<uint64_t>(bmp.height) > size - bmp.pixelOffset)
+        if (stride * static_cast<uint64_t>(bmp.height) > available)
             return Fail(reason, "BMP pixel data is truncated");
     }
     return true;

@@ -41,11 +41,10 @@ inline bool Fail(std::string& reason, const char* text) {
     return false;
 }
 
-// Rejects empty and oversized pictures before anything is allocated for them.
+// Rejects empty pictures and those beyond the limits of Picture.h before anything is allocated for them.
 inline bool CheckDimensions(uint64_t width, uint64_t height, std::string& reason) {
     if (width == 0 || height == 0) return Fail(reason, "picture has no pixels");
-    if (width > kMaxSide || height > kMaxSide || width * height > kMaxPixels)
-        return Fail(reason, "picture is too large");
+    if (!WithinPictureLimits(width, height)) return Fail(reason, "picture is too large");
     return true;
 }
 

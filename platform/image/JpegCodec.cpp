@@ -51,6 +51,20 @@ void OnJpegMessage(j_common_ptr cinfo, int level) {
 
 void OnJpegOutput(j_common_ptr) {}
 
+// A sequential Huffman-coded picture spends at least one bit on every 8 x 8 block of every component (in
+// fact two: a DC code and an end-of-block code), and libjpeg decodes it row by row as the data comes, so a
+// picture whose data cannot hold its blocks would only fail once its whole canvas had been made. It is refused
+// from its header instead. Progressive pictures need no such test: libjpeg reads all their data before the
+// first row comes out, and the canvas is made only after that. Arithmetic coding can spend much less than a
+// bit on a block, so for it only the limits on the size hold.
+bool CanHoldItsBlocks(const jpeg_decompress_struct& cinfo) {
+    if (cinfo.progressive_mode || cinfo.arith_code) return true;
+    uint64_t blocks = 0;
+    for (int i = 0; i < cinfo.num_components; ++i)
+        blocks += uint64_t{cinfo.comp_info[i].width_in_blocks} * cinfo.comp_info[i].height_in_blocks;
+    return blocks / 8 <= cinfo.src->bytes_in_buffer;
+}
+
 struct JpegJob {
     const uint8_t* data;
     size_t size;
@@ -89,11 +103,15 @@ bool RunJpeg(jpeg_decompress_struct* cinfo, JpegErrors* errors, JpegJob* job) {
                       "JPEG: CMYK and other colour spaces are not supported");
         return false;
     }
-    if (info.width == 0 || info.height == 0 || info.width > kMaxSide || info.height > kMaxSide) {
+    if (!WithinPictureLimits(info.width, info.height)) {
         std::snprintf(errors->message, sizeof errors->message, "JPEG: picture is too large");
         return false;
     }
     if (!job->decode) return true;
+    if (!CanHoldItsBlocks(*cinfo)) {
+        std::snprintf(errors->message, sizeof errors->message, "JPEG: data is too short for the picture's size");
+        return false;
+    }
 
     cinfo->out_color_space = std::endian::native == std::endian::little ? JCS_EXT_BGRA : JCS_EXT_ARGB;
     jpeg_start_decompress(cinfo);

@@ -2,6 +2,7 @@
 #include "image/Picture.h"
 
 #include <cstring>
+#include <new>
 
 #include "image/Codecs.h"
 
@@ -22,13 +23,9 @@ Kind Detect(const uint8_t* d, size_t size) {
     return Kind::Unknown;
 }
 
-bool Read(const void* data, size_t size, bool decode, Picture& picture, std::string* reason) {
-    std::string scratch;
-    std::string& why = reason ? *reason : scratch;
-    picture = Picture{};
-    const auto* bytes = static_cast<const uint8_t*>(data);
+bool ReadAs(Kind kind, const uint8_t* bytes, size_t size, bool decode, Picture& picture, std::string& why) {
     bool ok = false;
-    switch (bytes == nullptr ? Kind::Unknown : Detect(bytes, size)) {
+    switch (kind) {
     case Kind::Png:
         ok = detail::ReadPng(bytes, size, decode, picture, why);
         break;
@@ -47,6 +44,22 @@ bool Read(const void* data, size_t size, bool decode, Picture& picture, std::str
     case Kind::Unknown:
         why = "not a picture in a known format";
         break;
+    }
+    return ok;
+}
+
+bool Read(const void* data, size_t size, bool decode, Picture& picture, std::string* reason) {
+    std::string scratch;
+    std::string& why = reason ? *reason : scratch;
+    picture = Picture{};
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    bool ok = false;
+    // A picture within the size limits may still not fit in the memory left; that is a failure like any
+    // other, not an exception for the caller.
+    try {
+        ok = ReadAs(bytes == nullptr ? Kind::Unknown : Detect(bytes, size), bytes, size, decode, picture, why);
+    } catch (const std::bad_alloc&) {
+        why = "out of memory";
     }
     if (!ok) picture = Picture{};
     return ok;

@@ -4,10 +4,11 @@
 // information and surface saving all stand on this one set of decoders.
 //
 // Every function reports failure by returning false with a short reason; no input, however broken, makes
-// them crash or read outside the given bytes. Sizes are checked before anything is allocated: no side above
-// kMaxSide, and for PNG, TGA and uncompressed BMP no more pixels than the data can hold (JPEG and RLE bitmaps
-// cannot be bounded that way; JPEG's decoder memory is capped instead). The functions keep no state and may
-// run on several threads at once.
+// them crash or read outside the given bytes. A picture that declares a size beyond the limits below is
+// refused from its header, before anything is allocated for it. Within them, each codec also refuses data
+// too short for the size it declares, as far as its format allows telling (see each codec), so that a few
+// bytes cannot make a decoder fill a large picture. The functions keep no state and may run on several
+// threads at once.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -42,9 +43,19 @@ enum class PixelFormat : uint8_t {
     A4R4G4B4,
 };
 
-// The largest picture accepted: a side of 16384 pixels (and so at most 256 M pixels).
+// The largest picture any decoder accepts, from the information path (image information) to the decoding
+// path (textures, surfaces, bitmaps, the launcher's pictures): at most kMaxSide pixels on a side, the largest
+// texture the Direct3D device makes, and at most kMaxPixels pixels in all. The program's own pictures are far
+// smaller (the widest, a level picture, is 2400 x 600), and a player's photograph for a target picture is at
+// most a few tens of millions of pixels; 64 M pixels (8192 x 8192) leaves room for both while holding one
+// decoded picture to 256 MB (320 MB with the palette indices) and well under a second of work.
 constexpr uint32_t kMaxSide = 16384;
-constexpr uint64_t kMaxPixels = uint64_t{256} << 20;
+constexpr uint64_t kMaxPixels = uint64_t{64} << 20;
+
+// True when a picture of that size is within the limits above (and has pixels at all).
+constexpr bool WithinPictureLimits(uint64_t width, uint64_t height) {
+    return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
+}
 
 struct PictureInfo {
     uint32_t width = 0;

@@ -19,6 +19,10 @@ namespace {
 // The deflate format cannot shrink data by more than about 1032 to 1; a picture that claims more pixels than
 // its compressed bytes can hold is refused before its rows are allocated.
 constexpr uint64_t kMaxDeflateRatio = 1032;
+// Text, colour profile and other ancillary chunks are only skipped past, but libpng still keeps them: at most
+// this many, and none that decompresses to more than kMaxChunkBytes.
+constexpr png_uint_32 kMaxKeptChunks = 128;
+constexpr png_alloc_size_t kMaxChunkBytes = png_alloc_size_t{8} << 20;
 
 struct PngJob {
     const uint8_t* data;
@@ -79,11 +83,14 @@ bool RunPng(png_structp png, png_infop info, PngJob* job) {
     if (setjmp(png_jmpbuf(png))) return false;
 
     png_set_user_limits(png, kMaxSide, kMaxSide);
+    png_set_chunk_cache_max(png, kMaxKeptChunks);
+    png_set_chunk_malloc_max(png, kMaxChunkBytes);
     png_set_read_fn(png, job, OnPngRead);
     png_read_info(png, info);
     Picture& picture = *job->picture;
     Describe(png, info, picture.info);
-    // The user limits above already hold each side to kMaxSide, which also bounds the pixel count.
+    // libpng's user limits hold each side; the pixel count is ours to check.
+    if (!WithinPictureLimits(picture.info.width, picture.info.height)) png_error(png, "picture is too large");
     if (!job->decode) return true;
 
     const uint64_t rawBytes =

@@ -12,12 +12,13 @@ namespace platform::user {
 HBITMAP BitmapFromBytes(const void* data, size_t size, bool file, int width, int height, bool dibSection)
 {
     if (!data || size == 0) return nullptr;
+    // A resource holds a bitmap without file header, a file a whole bitmap; anything else is refused even
+    // when it is a picture, as Windows would, and before it is decoded.
+    const image::FileFormat expected = file ? image::FileFormat::Bmp : image::FileFormat::Dib;
+    image::PictureInfo info;
+    if (!image::ReadPictureInfo(data, size, info) || info.fileFormat != expected) return nullptr;
     image::Picture picture;
     if (!image::DecodePicture(data, size, picture)) return nullptr;
-    // A resource holds a bitmap without file header, a file a whole bitmap; anything else is refused even
-    // when it is a picture, as Windows would.
-    const image::FileFormat expected = file ? image::FileFormat::Bmp : image::FileFormat::Dib;
-    if (picture.info.fileFormat != expected) return nullptr;
     const int sourceWidth = static_cast<int>(picture.info.width),
               sourceHeight = static_cast<int>(picture.info.height);
     if (width <= 0) width = sourceWidth;

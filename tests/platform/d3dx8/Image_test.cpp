@@ -3,11 +3,13 @@
 #include "platform/d3d8/D3DTestSupport.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "d3dx8.h"
+#include "support/HeapLimit.h"
 
 using namespace d3dtest;
 
@@ -246,6 +248,39 @@ TEST(D3DXTextureLoading, BadDataFailsWithoutATexture)
         << "an unknown filter";
 }
 
+// Pictures that declare more pixels than the decoders take fail as any bad picture does, for information,
+// textures and surfaces alike.
+TEST(D3DXTextureLoading, PicturesBeyondTheSizeLimitAreBadData)
+{
+    Device device;
+    ASSERT_TRUE(device);
+    std::vector<uint8_t> wideBmp = Fixture("rgb.bmp"), wideTga = Fixture("rgb.tga");
+    wideBmp[18] = 0x01, wideBmp[19] = 0x40; // 16385 pixels wide
+    wideTga[12] = 0x01, wideTga[13] = 0x40;
+    // 8192 x 8193 pixels of RLE8, ended by an end-of-bitmap code: 60 bytes with a one-colour palette.
+    std::vector<uint8_t> rle = {'B', 'M', 60, 0, 0, 0, 0, 0, 0, 0, 58, 0, 0, 0, 40, 0, 0, 0, 0, 0x20, 0, 0, 1, 0x20,
+                                0, 0, 1, 0, 8, 0, 1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0,
+                                0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    IDirect3DSurface8* surface = nullptr;
+    ASSERT_EQ(device->CreateImageSurface(4, 2, D3DFMT_A8R8G8B8, &surface), D3D_OK);
+    for (const auto& [what, bytes] : {std::pair{"BMP", wideBmp}, std::pair{"TGA", wideTga}, std::pair{"RLE8", rle}}) {
+        SCOPED_TRACE(what);
+        const UINT size = static_cast<UINT>(bytes.size());
+        D3DXIMAGE_INFO info{};
+        EXPECT_EQ(D3DXGetImageInfoFromFileInMemory(bytes.data(), size, &info), D3DXERR_INVALIDDATA);
+        IDirect3DTexture8* texture = reinterpret_cast<IDirect3DTexture8*>(1);
+        EXPECT_EQ(D3DXCreateTextureFromFileInMemoryEx(device.get(), bytes.data(), size, D3DX_DEFAULT, D3DX_DEFAULT,
+                                                      1, 0, D3DFMT_A1R5G5B5, D3DPOOL_SCRATCH, D3DX_DEFAULT,
+                                                      D3DX_DEFAULT, kMagenta, nullptr, nullptr, &texture),
+                  D3DXERR_INVALIDDATA);
+        EXPECT_EQ(texture, nullptr);
+        EXPECT_EQ(D3DXLoadSurfaceFromFileInMemory(surface, nullptr, nullptr, bytes.data(), size, nullptr,
+                                                  D3DX_FILTER_NONE, 0xFF000000, nullptr),
+                  D3DXERR_INVALIDDATA);
+    }
+    surface->Release();
+}
+
 TEST(D3DXSurfaceLoading, EveryFormatToAndFromA8R8G8B8)
 {
     Device device;
@@ -289,6 +324,30 @@ TEST(D3DXSurfaceLoading, EveryFormatToAndFromA8R8G8B8)
     EXPECT_EQ(back[0], 0xFFFF0000u);
     EXPECT_EQ(back[5], 0u);
     dxt->Release();
+}
+
+// Scaling keeps only the few source rows it is working on: enlarging a tall, narrow picture 32 times across
+// needs its result and little more, where a whole picture of scaled rows would take four times the result.
+TEST(D3DXSurfaceLoading, ScalingNeedsLittleMoreMemoryThanItsResult)
+{
+    Device device;
+    ASSERT_TRUE(device);
+    constexpr UINT kWidth = 16, kHeight = 2048, kWider = 512;
+    std::vector<uint32_t> argb(kWidth * kHeight);
+    for (size_t i = 0; i < argb.size(); ++i) argb[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+    IDirect3DSurface8* source = SurfaceWith(device.get(), kWidth, kHeight, D3DFMT_A8R8G8B8, argb);
+    IDirect3DSurface8* dest = nullptr;
+    ASSERT_EQ(device->CreateImageSurface(kWider, kHeight, D3DFMT_A8R8G8B8, &dest), D3D_OK);
+    EXPECT_EXIT(
+        {
+            LimitHeapGrowth(uint64_t{12} << 20); // the result is 4 MB
+            const HRESULT hr = D3DXLoadSurfaceFromSurface(dest, nullptr, nullptr, source, nullptr, nullptr,
+                                                          D3DX_FILTER_LINEAR, 0);
+            std::_Exit(hr == D3D_OK ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    dest->Release();
+    source->Release();
 }
 
 TEST(D3DXSurfaceLoading, PartialRectangleWithoutFilterLandsAtTheTopLeft)

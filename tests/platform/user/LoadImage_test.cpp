@@ -127,4 +127,22 @@ TEST(LoadImage, BrokenBytesFailCleanly)
     EXPECT_EQ(platform::user::BitmapFromBytes(nullptr, 10, false, 0, 0, true), nullptr);
 }
 
+// 8192 x 8193 pixels of RLE8 in 60 bytes: beyond the pixels any picture may have, so no bitmap, whether from
+// a file or as a resource.
+TEST(LoadImage, BitmapsBeyondTheSizeLimitAreRefused)
+{
+    const std::vector<uint8_t> file = {'B', 'M', 60, 0, 0, 0, 0, 0, 0, 0, 58, 0, 0, 0, 40, 0, 0, 0, 0, 0x20,
+                                       0,   0,   1,  0x20, 0, 0, 1, 0, 8, 0, 1, 0, 0, 0, 2, 0, 0, 0, 0, 0,
+                                       0,   0,   0,  0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    TempDir dir;
+    const std::string path = dir.Path().string() + "/huge.bmp";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(file.data(), 1, file.size(), f);
+    std::fclose(f);
+    EXPECT_EQ(LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION),
+              nullptr);
+    EXPECT_EQ(platform::user::BitmapFromBytes(file.data() + 14, file.size() - 14, false, 0, 0, true), nullptr);
+}
+
 } // namespace
