@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "startup/BackgroundMute.h"
 #include "startup/MsgException.h"
 #include "text/TextTable.h"
 #include "toolbox/DataFolders.h"
@@ -132,6 +133,9 @@ LRESULT GameWinMain::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_ERASEBKGND:
         Render();
         return 1;
+    case WM_ACTIVATEAPP:
+        BackgroundMute::OnActivateApp(wParam != FALSE);
+        break;
     case WM_SETCURSOR:
         if (Device() && !NoHardwareCursor()) {
             SetCursor(nullptr);

@@ -7,6 +7,7 @@
 // The entry point creates the mutex before anything else (CreateInstanceMutex), not a static constructor:
 // this class lives in the library that the tests and tools link too, and none of them may pass for a
 // running game.
+#include <optional>
 #include <string>
 
 #include "win32.h"
@@ -27,8 +28,10 @@ class GameGlobals {
     // Loads "Quelvar.dll" (raising the built-in three-language fatal error when it cannot) and hands its text
     // resource to the text table.
     void LoadResourceLibrary();
-    // Starts the sound library, stores the instance, registers the game window class with the given window
-    // procedure (text 12 when refused) and reads the switches "/window", "/device" and "/nodxcursor".
+    // Starts the sound library on the playback device that "/audio" or "options.ini" names (one line on
+    // standard error when it cannot be had and the default device plays instead), stores the instance,
+    // registers the game window class with the given window procedure (text 12 when refused) and reads the
+    // switches "/window", "/device" and "/nodxcursor".
     void ReadCommandLine(HINSTANCE instance, const char* commandLine, WNDPROC gameWindowProcedure);
     // Shows a fatal message (when there is one) and releases what start-up took: sound, the resource library,
     // the mutex.
@@ -49,6 +52,11 @@ class GameGlobals {
         bool windowed = false;
         bool noHardwareCursor = false;
         int adapterRequest = -1;
+        // "/audio NAME": the playback device for this run, the text after the switch up to the next " /" or
+        // the end, without the blanks around it ("" asks for the default device); no value without the
+        // switch. "/audio list" asks for the list of devices instead of a game.
+        std::optional<std::string> audioDevice;
+        bool listAudioDevices = false;
     };
     static Switches ParseSwitches(const char* commandLine);
 

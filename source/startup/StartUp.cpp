@@ -7,6 +7,7 @@
 #include "archive/CFSReader.h"
 #include "engine/Autoplay.h"
 #include "engine/GameWinMain.h"
+#include "fsound.h"
 #include "launcher/LauncherApp.h"
 #include "startup/ConsoleText.h"
 #include "startup/GameGlobals.h"
@@ -63,6 +64,15 @@ int RunSelfPlaying(const char* commandLine)
 }
 
 } // namespace
+
+int ListAudioDevices()
+{
+    const int count = FSOUND_GetNumOutputDevices();
+    if (count == 0) std::fputs("quelvar: the audio system reports no playback device\n", stderr);
+    for (int i = 0; i < count; ++i)
+        std::printf("%s\n", FSOUND_GetOutputDeviceName(i));
+    return 0;
+}
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showCommand)
 {

@@ -4,9 +4,11 @@
 
 #include <csignal>
 #include <filesystem>
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "fsound.h"
 #include "platform_testing.h"
 #include "startup/GameGlobals.h"
 #include "startup/StartUp.h"
@@ -67,6 +69,73 @@ TEST(StartUp, SwitchesAreSubstringsAnywhereInTheLine)
         EXPECT_EQ(s.noHardwareCursor, c.noCursor) << c.line;
         EXPECT_EQ(s.adapterRequest, c.adapter) << c.line;
     }
+}
+
+TEST(StartUp, TheAudioSwitchTakesTheRestOfItsArgument)
+{
+    const struct {
+        const char* line;
+        std::optional<std::string> device;
+        bool list = false;
+        bool windowed = false;
+    } cases[] = {
+        {"", std::nullopt},
+        {"/window", std::nullopt, false, true},
+        {"/audio Built-in Audio Analog Stereo /window", "Built-in Audio Analog Stereo", false, true},
+        {"/window /audio   HDMI 2  ", "HDMI 2", false, true},
+        {"/audio", ""}, // the default device for this run
+        {"/audio  /window", "", false, true},
+        {"/audioUSB", "USB"},
+        {"/audio Line/Out 1", "Line/Out 1"},
+        {"/audio list", "list", true},
+        {"/audio list /window", "list", true, true},
+        {"/audio listen", "listen"},
+        {"/Audio X", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const GameGlobals::Switches s = GameGlobals::ParseSwitches(c.line);
+        EXPECT_EQ(s.audioDevice, c.device) << c.line;
+        EXPECT_EQ(s.listAudioDevices, c.list) << c.line;
+        EXPECT_EQ(s.windowed, c.windowed) << c.line;
+    }
+}
+
+TEST(StartUp, AudioListPrintsThePlaybackDevicesWithoutTheGamesData)
+{
+    TempDir dir;
+    Stage("bare", false, false);
+    // The devices the desktop reports to this process, as the program lists them.
+    std::string expected;
+    for (int i = 0, n = FSOUND_GetNumOutputDevices(); i < n; ++i)
+        expected += std::string(FSOUND_GetOutputDeviceName(i)) + "\n";
+    const ToolResult r = RunTool(HEADLESS + "bare/quelvar /audio list 2>/dev/null");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, expected);
+}
+
+// One test: each run takes the single-instance lock.
+TEST(StartUp, AnAudioDeviceThatCannotBeOpenedLeavesTheDefaultWithOneLine)
+{
+    if (!HaveContent()) GTEST_SKIP() << "the demo data set is not built";
+    if (AnotherInstanceRuns()) GTEST_SKIP() << "another Quelvar runs on this machine";
+    TempDir dir;
+    Stage("game", true, true);
+    const std::string play = "cd game && " + HEADLESS + "./quelvar /autoplay /fixedstep /frames 2 ";
+    const std::string warning = "quelvar: the audio device \"No Such Device\" cannot be opened; the default "
+                                "device plays\n";
+
+    ToolResult r = RunTool(play + "/audio No Such Device 2>&1 >/dev/null");
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(r.out, warning);
+
+    // The options file's device, when no switch names one; the switch overrides it for the run.
+    dir.Write("game/options.ini", "0\n1\n1\n0\n0\n1\nNo Such Device\n");
+    r = RunTool(play + "2>&1 >/dev/null");
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(r.out, warning);
+    r = RunTool(play + "/audio 2>&1 >/dev/null");
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(r.out, "");
 }
 
 TEST(StartUp, AMissingResourceLibraryEndsWithTheThreeLanguageMessageAndCode3)
