@@ -21,12 +21,16 @@ unset XDG_BIN_HOME
 stage="$XDG_DATA_HOME/quelvar"
 mkdir -p "$HOME" "$XDG_DATA_HOME/applications" "$stage"
 echo "[Desktop Entry]" >"$XDG_DATA_HOME/applications/someone-else.desktop"
-# The resource library that carries the icon, where this build makes no data set of its own.
-if [ ! -f "$build/content/Quelvar.dll" ] && [ -f "$content/Quelvar.dll" ]; then
-  cp "$content/Quelvar.dll" "$stage/"
-fi
+# The resource library that carries the icon, staged already for a build that makes no data set of its own
+# (a build that makes one stages it again).
 have_icon=0
-if [ -f "$build/content/Quelvar.dll" ] || [ -f "$stage/Quelvar.dll" ]; then have_icon=1; fi
+for dll in "$build/content/Quelvar.dll" "$content/Quelvar.dll"; do
+  if [ -f "$dll" ]; then
+    cp "$dll" "$stage/"
+    have_icon=1
+    break
+  fi
+done
 
 # Everything outside the staged game, which stays (it holds the player's files).
 snapshot() {

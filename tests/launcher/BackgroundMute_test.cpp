@@ -6,7 +6,6 @@
 #include "LauncherFixture.h"
 #include "engine/GameWinMain.h"
 #include "launcher/OptionsWindow.h"
-#include "startup/BackgroundMute.h"
 
 using namespace launchertest;
 
@@ -79,7 +78,6 @@ TEST_F(LauncherTest, WithMutingOffInTheOptionsFileTheSoundPlaysOnInTheBackground
     Stop();
     // The frame writes the lines it read back, unchanged.
     EXPECT_EQ(Read("options.ini"), "0\n1\n1\n0\n0\n0\nSome Device\n");
-    BackgroundMute::SetEnabled(true);
 }
 
 TEST_F(LauncherTest, TheGameWindowMutesInTheBackgroundToo)

@@ -104,6 +104,7 @@ TEST(StartUp, AudioListPrintsThePlaybackDevicesWithoutTheGamesData)
 {
     TempDir dir;
     Stage("bare", false, false);
+    setenv("SDL_AUDIODRIVER", "dummy", 1); // the driver the program gets below
     // The devices the desktop reports to this process, as the program lists them.
     std::string expected;
     for (int i = 0, n = FSOUND_GetNumOutputDevices(); i < n; ++i)

@@ -19,8 +19,8 @@ uint32_t Get16(const uint8_t* p)
 
 uint32_t Get32(const uint8_t* p)
 {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
 bool Fail(std::string& reason, const char* text)
@@ -41,7 +41,8 @@ bool DecodePngImage(const uint8_t* data, size_t size, IconImage& image, std::str
 {
     platform::image::Picture picture;
     if (!platform::image::DecodePicture(data, size, picture, &reason)) return false;
-    if (picture.info.width > kMaxSide || picture.info.height > kMaxSide) return Fail(reason, "image too large");
+    if (picture.info.width > kMaxSide || picture.info.height > kMaxSide)
+        return Fail(reason, "image too large");
     image.width = picture.info.width;
     image.height = picture.info.height;
     image.pixels = std::move(picture.pixels);
@@ -56,7 +57,8 @@ bool DecodeBitmapImage(const uint8_t* data, size_t size, IconImage& image, std::
     const uint32_t headerSize = Get32(data);
     const int32_t width = static_cast<int32_t>(Get32(data + 4));
     const int32_t doubleHeight = static_cast<int32_t>(Get32(data + 8));
-    const uint32_t bitCount = Get16(data + 14), compression = Get32(data + 16), coloursUsed = Get32(data + 32);
+    const uint32_t bitCount = Get16(data + 14), compression = Get32(data + 16),
+                   coloursUsed = Get32(data + 32);
     if (headerSize < INFO_HEADER || headerSize > size) return Fail(reason, "bad image header size");
     if (width <= 0 || doubleHeight <= 0 || doubleHeight % 2 != 0) return Fail(reason, "bad image size");
     const uint32_t w = static_cast<uint32_t>(width), h = static_cast<uint32_t>(doubleHeight) / 2;
@@ -118,7 +120,8 @@ bool DecodeBitmapImage(const uint8_t* data, size_t size, IconImage& image, std::
 bool ParseIconGroup(const uint8_t* data, size_t size, std::vector<GroupEntry>& entries, std::string& reason)
 {
     entries.clear();
-    if (size < GROUP_HEADER || Get16(data) != 0 || Get16(data + 2) != 1) return Fail(reason, "not an icon group");
+    if (size < GROUP_HEADER || Get16(data) != 0 || Get16(data + 2) != 1)
+        return Fail(reason, "not an icon group");
     const uint32_t count = Get16(data + 4);
     if (count == 0) return Fail(reason, "an icon group without images");
     if ((size - GROUP_HEADER) / GROUP_ENTRY < count) return Fail(reason, "icon group cut short");
