@@ -83,6 +83,14 @@ std::string ChooseAudioDevice(const GameGlobals::Switches& switches)
     return device;
 }
 
+// A name from the command line or a file, fit to print on a terminal: control characters become '?'.
+std::string Printable(std::string text)
+{
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return text;
+}
+
 } // namespace
 
 GameGlobals::Switches GameGlobals::ParseSwitches(const char* commandLine)
@@ -107,7 +115,7 @@ void GameGlobals::ReadCommandLine(HINSTANCE instance, const char* commandLine, W
     // Without any sound there is nothing to say: the game runs silently, as on a machine without a device.
     if (!device.empty() && FSOUND_GetMaxSamples() != 0 && device != FSOUND_GetOutputDevice())
         std::fprintf(stderr, "quelvar: the audio device \"%s\" cannot be opened; the default device plays\n",
-                     device.c_str());
+                     Printable(device).c_str());
     FSOUND_SetSFXMasterVolume(128);
     mbSoundStarted = true;
     mhInstance = instance;

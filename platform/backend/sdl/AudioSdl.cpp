@@ -1,6 +1,7 @@
 // The desktop audio sink: an SDL audio device that pulls the mixer's output on SDL's audio thread.
 #include <SDL.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "backend/AudioSink.h"
@@ -42,6 +43,17 @@ void SDLCALL Pull(void* userdata, Uint8* stream, int bytes)
     renderer->Render(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(bytes) / (2 * sizeof(int16_t)));
 }
 
+// The playback devices of the audio subsystem, which is up.
+std::vector<std::string> PlaybackDevices()
+{
+    std::vector<std::string> names;
+    // A driver that cannot list its devices answers -1; it still plays on its default one.
+    const int count = SDL_GetNumAudioDevices(0);
+    for (int i = 0; i < count; ++i)
+        if (const char* name = SDL_GetAudioDeviceName(i, 0)) names.emplace_back(name);
+    return names;
+}
+
 } // namespace
 
 std::unique_ptr<AudioSink> OpenSdlAudioSink(int rate, AudioRenderer& renderer, const std::string& device)
@@ -57,9 +69,13 @@ std::unique_ptr<AudioSink> OpenSdlAudioSink(int rate, AudioRenderer& renderer, c
     want.userdata = &renderer;
     // No changes allowed: SDL converts to whatever the device takes, so the mixer always makes one format.
     SDL_AudioSpec have{};
-    // A named device that is gone (unplugged, renamed) or busy leaves the player with the default one.
+    // A named device that is gone (unplugged, renamed) or busy leaves the player with the default one. Only
+    // a listed name is tried: some drivers take any other name for their default device.
     std::string opened = device;
-    SDL_AudioDeviceID id = device.empty() ? 0 : SDL_OpenAudioDevice(device.c_str(), 0, &want, &have, 0);
+    const std::vector<std::string> listed = device.empty() ? std::vector<std::string>{} : PlaybackDevices();
+    SDL_AudioDeviceID id = 0;
+    if (std::find(listed.begin(), listed.end(), device) != listed.end())
+        id = SDL_OpenAudioDevice(device.c_str(), 0, &want, &have, 0);
     if (id == 0) {
         opened.clear();
         id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
@@ -69,20 +85,16 @@ std::unique_ptr<AudioSink> OpenSdlAudioSink(int rate, AudioRenderer& renderer, c
         return nullptr;
     }
     // Some drivers only know their default device and report no list; an open device is one driver at least.
-    int listed = SDL_GetNumAudioDevices(0);
-    auto sink = std::make_unique<SdlAudioSink>(id, listed > 0 ? listed : 1, std::move(opened));
+    const int drivers = SDL_GetNumAudioDevices(0);
+    auto sink = std::make_unique<SdlAudioSink>(id, drivers > 0 ? drivers : 1, std::move(opened));
     SDL_PauseAudioDevice(id, 0);
     return sink;
 }
 
 std::vector<std::string> ListSdlPlaybackDevices()
 {
-    std::vector<std::string> names;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return names;
-    // A driver that cannot list its devices answers -1; it still plays on its default one.
-    const int count = SDL_GetNumAudioDevices(0);
-    for (int i = 0; i < count; ++i)
-        if (const char* name = SDL_GetAudioDeviceName(i, 0)) names.emplace_back(name);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return {};
+    std::vector<std::string> names = PlaybackDevices();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return names;
 }
