@@ -107,10 +107,9 @@ GameGlobals::Switches GameGlobals::ParseSwitches(const char* commandLine)
     return s;
 }
 
-void GameGlobals::ReadCommandLine(HINSTANCE instance, const char* commandLine, WNDPROC gameWindowProcedure)
+void GameGlobals::StartSound(const Switches& switches)
 {
-    const Switches s = ParseSwitches(commandLine);
-    const std::string device = ChooseAudioDevice(s);
+    const std::string device = ChooseAudioDevice(switches);
     FSOUND_Init(44100, 16, 1);
     // Without any sound there is nothing to say: the game runs silently, as on a machine without a device.
     if (!device.empty() && FSOUND_GetMaxSamples() != 0 && device != FSOUND_GetOutputDevice())
@@ -118,6 +117,12 @@ void GameGlobals::ReadCommandLine(HINSTANCE instance, const char* commandLine, W
                      Printable(device).c_str());
     FSOUND_SetSFXMasterVolume(128);
     mbSoundStarted = true;
+}
+
+void GameGlobals::ReadCommandLine(HINSTANCE instance, const char* commandLine, WNDPROC gameWindowProcedure)
+{
+    const Switches s = ParseSwitches(commandLine);
+    StartSound(s);
     mhInstance = instance;
 
     WNDCLASSEXA windowClass{};

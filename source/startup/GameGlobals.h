@@ -28,10 +28,9 @@ class GameGlobals {
     // Loads "Quelvar.dll" (raising the built-in three-language fatal error when it cannot) and hands its text
     // resource to the text table.
     void LoadResourceLibrary();
-    // Starts the sound library on the playback device that "/audio" or "options.ini" names (one line on
-    // standard error when it cannot be had and the default device plays instead), stores the instance,
-    // registers the game window class with the given window procedure (text 12 when refused) and reads the
-    // switches "/window", "/device" and "/nodxcursor".
+    // Starts the sound library (StartSound), stores the instance, registers the game window class with the
+    // given window procedure (text 12 when refused) and reads the switches "/window", "/device" and
+    // "/nodxcursor".
     void ReadCommandLine(HINSTANCE instance, const char* commandLine, WNDPROC gameWindowProcedure);
     // Shows a fatal message (when there is one) and releases what start-up took: sound, the resource library,
     // the mutex.
@@ -59,6 +58,11 @@ class GameGlobals {
         bool listAudioDevices = false;
     };
     static Switches ParseSwitches(const char* commandLine);
+
+    // Starts the sound library on the playback device that the "/audio" switch names for this run, else on
+    // the one "options.ini" keeps; a device that cannot be had leaves the default one playing, with one line
+    // on standard error.
+    void StartSound(const Switches& switches);
 
   private:
     void Release();

@@ -114,29 +114,40 @@ TEST(StartUp, AudioListPrintsThePlaybackDevicesWithoutTheGamesData)
     EXPECT_EQ(r.out, expected);
 }
 
-// One test: each run takes the single-instance lock.
-TEST(StartUp, AnAudioDeviceThatCannotBeOpenedLeavesTheDefaultWithOneLine)
+TEST(StartUp, SoundStartsOnTheChosenDeviceOrSaysThatTheDefaultPlays)
 {
-    if (!HaveContent()) GTEST_SKIP() << "the demo data set is not built";
-    if (AnotherInstanceRuns()) GTEST_SKIP() << "another Quelvar runs on this machine";
     TempDir dir;
-    Stage("game", true, true);
-    const std::string play = "cd game && " + HEADLESS + "./quelvar /autoplay /fixedstep /frames 2 ";
-    const std::string warning = "quelvar: the audio device \"No Such Device\" cannot be opened; the default "
-                                "device plays\n";
-
-    ToolResult r = RunTool(play + "/audio No Such Device 2>&1 >/dev/null");
-    EXPECT_EQ(r.exitCode, 0) << r.out;
-    EXPECT_EQ(r.out, warning);
-
-    // The options file's device, when no switch names one; the switch overrides it for the run.
-    dir.Write("game/options.ini", "0\n1\n1\n0\n0\n1\nNo Such Device\n");
-    r = RunTool(play + "2>&1 >/dev/null");
-    EXPECT_EQ(r.exitCode, 0) << r.out;
-    EXPECT_EQ(r.out, warning);
-    r = RunTool(play + "/audio 2>&1 >/dev/null");
-    EXPECT_EQ(r.exitCode, 0) << r.out;
-    EXPECT_EQ(r.out, "");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_GT(FSOUND_GetNumOutputDevices(), 0);
+    const std::string listed = FSOUND_GetOutputDeviceName(0);
+    // A name's control characters do not reach the terminal.
+    const std::string masked = "quelvar: the audio device \"No Such?[2J Device\" cannot be opened; the default "
+                               "device plays\n";
+    const struct {
+        const char* what;
+        const char* optionsFile; // null for none
+        std::string commandLine;
+        std::string opened, printed;
+    } cases[] = {
+        {"no choice", nullptr, "/window", "", ""},
+        {"a listed device", nullptr, "/audio " + listed + " /window", listed, ""},
+        {"an unknown device", nullptr, "/audio No Such\x1B[2J Device", "", masked},
+        {"the options file's device", "0\n1\n1\n0\n0\n1\nNo Such\x1B[2J Device\n", "", "", masked},
+        {"the switch before the file", "0\n1\n1\n0\n0\n1\nNo Such\x1B[2J Device\n", "/audio", "", ""},
+        {"the switch before the file, named", "0\n1\n1\n0\n0\n1\nNo Such Device\n", "/audio " + listed,
+         listed, ""},
+    };
+    for (const auto& c : cases) {
+        std::remove("options.ini");
+        if (c.optionsFile) dir.Write("options.ini", c.optionsFile);
+        ::testing::internal::CaptureStderr();
+        gGameGlobals.StartSound(GameGlobals::ParseSwitches(c.commandLine.c_str()));
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.printed) << c.what;
+        EXPECT_EQ(FSOUND_GetMaxSamples(), 1024) << c.what;
+        EXPECT_EQ(std::string(FSOUND_GetOutputDevice()), c.opened) << c.what;
+        FSOUND_Close();
+    }
+    FSOUND_SetOutputDevice(nullptr);
 }
 
 TEST(StartUp, AMissingResourceLibraryEndsWithTheThreeLanguageMessageAndCode3)
