@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Quelvar's one entry point for players and contributors.
 #   ./quelvar.sh run [ARGS...]   set up what is missing, build, stage the game in the per-user folder, start it
+#   ./quelvar.sh install [--from BUILD_DIR]   build and stage as run does (or stage an existing build), then
+#                                add a desktop entry, the game's icon and a `quelvar` command for this user
+#   ./quelvar.sh uninstall       remove what install added (the staged game and the player's files stay)
 #   ./quelvar.sh test            set up, build with warnings as errors, run the suite; then the sanitizer build
 #                                with its suite and a short run of every fuzz target
 #   ./quelvar.sh build           set up and build (build/)
@@ -20,7 +23,7 @@ PACKAGES=(
   libbz2-dev libmd-dev libsdl2-dev libpixman-1-dev libpng-dev libjpeg-dev libfreetype-dev libfontconfig-dev
   libvorbis-dev libglu1-mesa-dev
   fonts-liberation fonts-dejavu-core fonts-dejavu-extra fonts-comic-neue fonts-bebas-neue
-  icoutils xvfb xauth x11-apps x11-xserver-utils xdotool imagemagick xfonts-base
+  icoutils xvfb xauth x11-apps x11-xserver-utils xdotool imagemagick xfonts-base desktop-file-utils
   python3 python3-pil python3-numpy espeak-ng vorbis-tools sox
 )
 
@@ -84,15 +87,129 @@ run_fuzzers() {
   done
 }
 
+# The per-user folders of the XDG base directories; a relative value is ignored, as the specification says.
+xdg_dir() {
+  case "$1" in /*) printf '%s\n' "$1" ;; *) printf '%s\n' "$2" ;; esac
+}
+DATA_HOME=$(xdg_dir "${XDG_DATA_HOME:-}" "$HOME/.local/share")
+BIN_HOME=$(xdg_dir "${XDG_BIN_HOME:-}" "$HOME/.local/bin")
+STAGE="$DATA_HOME/quelvar"
+# What install added, a line each: "file PATH", or "dir PATH" for a folder it made.
+INSTALL_RECORD="$STAGE/desktop-install.txt"
+
+# stage BUILD_DIR: the program, its libraries, qvdata and the data set into the per-user folder.
+stage() {
+  mkdir -p "$STAGE"
+  cmake --install "$1" --prefix "$STAGE" >/dev/null
+}
+
+# A path as one argument of a desktop entry's Exec key: plain when it can be, else in double quotes with the
+# quoting's reserved characters escaped, and every backslash doubled again for the key's string value.
+desktop_exec_arg() {
+  local p=$1
+  if [[ "$p" =~ ^[A-Za-z0-9/._+-]+$ ]]; then
+    printf '%s\n' "$p"
+    return
+  fi
+  local bs='\'
+  p=${p//"$bs"/"$bs$bs"}
+  p=${p//'"'/"$bs"'"'}
+  p=${p//'`'/"$bs"'`'}
+  p=${p//'$'/"$bs"'$'}
+  p=${p//"$bs"/"$bs$bs"}
+  printf '"%s"\n' "$p"
+}
+
+# A text in single quotes for sh.
+sh_quote() {
+  printf "'%s'\n" "${1//\'/\'\\\'\'}"
+}
+
+# record_dirs DIR: makes DIR, recording each folder of it that did not exist yet, outermost first.
+record_dirs() {
+  local dir=$1 missing=()
+  while [ ! -d "$dir" ]; do
+    missing=("$dir" ${missing[@]+"${missing[@]}"})
+    dir=$(dirname "$dir")
+  done
+  for dir in ${missing[@]+"${missing[@]}"}; do
+    mkdir "$dir"
+    echo "dir $dir" >>"$INSTALL_RECORD"
+  done
+}
+
+# put_file PATH [MODE]: writes standard input to PATH through a temporary file beside it, and records it.
+put_file() {
+  record_dirs "$(dirname "$1")"
+  cat >"$1.new"
+  chmod "${2:-644}" "$1.new"
+  mv -f "$1.new" "$1"
+  echo "file $1" >>"$INSTALL_RECORD"
+  echo "  $1"
+}
+
+install_desktop() {
+  # A second install first takes away what the first one added.
+  [ -f "$INSTALL_RECORD" ] && remove_installed >/dev/null
+  : >"$INSTALL_RECORD"
+  echo "Installed for $(id -un):"
+  put_file "$DATA_HOME/applications/quelvar.desktop" <<EOF
+[Desktop Entry]
+Type=Application
+Name=Quelvar
+GenericName=Shooting Gallery
+Comment=Shoot the targets before the level clock runs out
+Exec=$(desktop_exec_arg "$STAGE/quelvar")
+Icon=quelvar
+Terminal=false
+Categories=Game;
+EOF
+  local images png size
+  images=$(mktemp -d)
+  if [ -f "$STAGE/Quelvar.dll" ] && "$STAGE/qvdata" res icon "$STAGE/Quelvar.dll" 101 "$images" >/dev/null; then
+    for png in "$images"/*.png; do
+      size=$(basename "$png" .png)
+      [ "${size%x*}" = "${size#*x}" ] || continue # the icon theme takes square pictures only
+      put_file "$DATA_HOME/icons/hicolor/$size/apps/quelvar.png" <"$png"
+    done
+  else
+    echo "  (no icon: the staged Quelvar.dll is missing or its icon 101 cannot be read)"
+  fi
+  rm -rf "$images"
+  put_file "$BIN_HOME/quelvar" 755 <<EOF
+#!/bin/sh
+# Starts Quelvar as quelvar.sh install staged it; the game keeps its data and the player's files there.
+exec $(sh_quote "$STAGE/quelvar") "\$@"
+EOF
+  case ":$PATH:" in
+    *":$BIN_HOME:"*) ;;
+    *) echo "Note: $BIN_HOME is not on your PATH; add it there to start the game with the command quelvar." ;;
+  esac
+}
+
+# Removes the files that install recorded and the folders it made (those left empty), saying what went.
+remove_installed() {
+  local kind path dirs=()
+  while read -r kind path; do
+    case "$kind" in
+      file) if [ -e "$path" ]; then rm -f "$path" && echo "  $path"; fi ;;
+      dir) dirs=("$path" ${dirs[@]+"${dirs[@]}"}) ;; # innermost first
+    esac
+  done <"$INSTALL_RECORD"
+  for path in ${dirs[@]+"${dirs[@]}"}; do
+    if rmdir "$path" 2>/dev/null; then echo "  $path/"; fi
+  done
+  rm -f "$INSTALL_RECORD"
+}
+
 cmd=${1:-}
 [ $# -gt 0 ] && shift
 case "$cmd" in
   run)
     ensure_packages
     build_main
-    data="${XDG_DATA_HOME:-$HOME/.local/share}/quelvar"
-    mkdir -p "$data"
-    cmake --install build --prefix "$data" >/dev/null
+    stage build
+    data=$STAGE
     cd "$data"
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
       # The launcher waits for a player's mouse; headless the game plays a demo level by itself instead.
@@ -121,6 +238,29 @@ case "$cmd" in
     ensure_packages
     build_main
     ;;
+  install)
+    if [ "${1:-}" = "--from" ]; then
+      if [ $# -lt 2 ] || [ ! -f "$2/cmake_install.cmake" ]; then
+        echo "usage: $0 install [--from BUILD_DIR]   (BUILD_DIR: a configured and built build folder)"
+        exit 2
+      fi
+      stage "$2"
+    else
+      ensure_packages
+      build_main
+      stage build
+    fi
+    install_desktop
+    ;;
+  uninstall)
+    if [ ! -f "$INSTALL_RECORD" ]; then
+      echo "Nothing to remove: Quelvar is not installed for $(id -un) (there is no $INSTALL_RECORD)."
+      exit 0
+    fi
+    echo "Removed:"
+    remove_installed
+    echo "The game and the player's files stay in $STAGE; remove that folder to delete them as well."
+    ;;
   bench)
     ensure_packages
     build_main
@@ -139,7 +279,7 @@ case "$cmd" in
     run_fuzzers "${2:-300}" "$1"
     ;;
   *)
-    sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace platform::audio {
 
@@ -25,6 +27,8 @@ class AudioSink {
     virtual const char* Name() const = 0;
     // Output drivers this sink can offer (at least 1 while it is open).
     virtual int DriverCount() const = 0;
+    // The playback device opened by its name, or "" for the system's default device.
+    virtual std::string DeviceName() const { return {}; }
     // Brings the output up to the present moment. A sink that pulls on its own thread has nothing to do; the
     // headless sink mixes here up to the platform clock.
     virtual void CatchUp() {}
@@ -36,11 +40,18 @@ enum class OutputChoice { Automatic, Headless, None };
 void SetOutputChoice(OutputChoice choice);
 OutputChoice GetOutputChoice();
 
+// The playback device that the desktop output opens: a name the desktop reports, or "" for its default. A
+// device that does not open leaves the output on the default one.
+void SetOutputDevice(const std::string& name);
+// The playback devices the desktop reports, by name; empty for the other choices.
+std::vector<std::string> ListOutputDevices();
+
 // Opens the output for the current choice at rate Hz, stereo. Null when no device opens: sound is off.
 std::unique_ptr<AudioSink> OpenAudioSink(int rate, AudioRenderer& renderer);
 
-// The backends' own openers.
-std::unique_ptr<AudioSink> OpenSdlAudioSink(int rate, AudioRenderer& renderer);
+// The backends' own openers, and the desktop's list of playback devices.
+std::unique_ptr<AudioSink> OpenSdlAudioSink(int rate, AudioRenderer& renderer, const std::string& device);
 std::unique_ptr<AudioSink> OpenHeadlessAudioSink(int rate, AudioRenderer& renderer);
+std::vector<std::string> ListSdlPlaybackDevices();
 
 } // namespace platform::audio

@@ -1,6 +1,9 @@
 // The sound calls: thin faces over the sound system and its mixer.
 #include "fsound.h"
 
+#include <string>
+#include <vector>
+
 #include "fsound/SoundSystem.h"
 
 using platform::fsound::ChannelEvent;
@@ -14,6 +17,13 @@ constexpr signed char kFalse = 0;
 signed char Answer(bool value)
 {
     return value ? kTrue : kFalse;
+}
+
+// The names of the last count of playback devices.
+std::vector<std::string>& DeviceNames()
+{
+    static std::vector<std::string>* names = new std::vector<std::string>;
+    return *names;
 }
 
 uintptr_t HandleOf(const void* handle)
@@ -160,6 +170,38 @@ signed char FSOUND_Stream_Close(FSOUND_STREAM* stream)
 {
     SoundSystem* system = Running();
     return Answer(system != nullptr && system->CloseStream(HandleOf(stream)));
+}
+
+int FSOUND_GetNumOutputDevices()
+{
+    DeviceNames() = platform::audio::ListOutputDevices();
+    return static_cast<int>(DeviceNames().size());
+}
+
+const char* FSOUND_GetOutputDeviceName(int index)
+{
+    const std::vector<std::string>& names = DeviceNames();
+    if (index < 0 || static_cast<size_t>(index) >= names.size()) return nullptr;
+    return names[static_cast<size_t>(index)].c_str();
+}
+
+void FSOUND_SetOutputDevice(const char* name)
+{
+    platform::audio::SetOutputDevice(name != nullptr ? name : "");
+}
+
+const char* FSOUND_GetOutputDevice()
+{
+    // Kept here so that the pointer stays valid after the call.
+    static std::string* opened = new std::string;
+    SoundSystem& system = SoundSystem::Instance();
+    *opened = system.Running() ? system.Sink()->DeviceName() : std::string();
+    return opened->c_str();
+}
+
+void FSOUND_SetOutputMute(signed char mute)
+{
+    if (SoundSystem* system = Running()) system->GetMixer()->SetOutputMuted(mute != 0);
 }
 
 } // extern "C"

@@ -169,8 +169,11 @@ void Mixer::Render(int16_t* frames, size_t frameCount)
             else if (voice.stream != nullptr)
                 MixStream(voice, mMix, n);
         }
-        for (size_t i = 0; i < n * 2; ++i)
-            frames[i] = Clip(mMix[i]);
+        if (mOutputMuted)
+            std::memset(frames, 0, n * 2 * sizeof(int16_t));
+        else
+            for (size_t i = 0; i < n * 2; ++i)
+                frames[i] = Clip(mMix[i]);
         frames += n * 2;
         frameCount -= n;
         mFramesRendered.fetch_add(n);
@@ -290,6 +293,18 @@ void Mixer::SetMasterVolume(int volume)
 {
     std::lock_guard<std::mutex> lock(mLock);
     mMaster = std::clamp(volume, 0, 255);
+}
+
+void Mixer::SetOutputMuted(bool muted)
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    mOutputMuted = muted;
+}
+
+bool Mixer::OutputMuted() const
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    return mOutputMuted;
 }
 
 void Mixer::StopSample(const Sample* sample)

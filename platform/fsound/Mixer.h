@@ -59,6 +59,10 @@ class Mixer final : public audio::AudioRenderer {
     bool IsPlaying(int channelOrHandle) const;
     bool SetReserved(int channel, bool reserved);
     void SetMasterVolume(int volume);
+    // Silences the whole output while every channel goes on playing; the channels' own volumes and mutes
+    // stay as they are, so that giving the output back restores exactly what was heard.
+    void SetOutputMuted(bool muted);
+    bool OutputMuted() const;
 
     // Stops every channel playing it; afterwards the mixer holds no reference to it.
     void StopSample(const Sample* sample);
@@ -92,6 +96,7 @@ class Mixer final : public audio::AudioRenderer {
     mutable std::mutex mLock;
     std::vector<Voice> mVoices;
     int mMaster = 255;
+    bool mOutputMuted = false;
     uint32_t mNextSerial = 1;
     std::atomic<uint64_t> mFramesRendered{0};
     float mMix[kBlockFrames * 2];

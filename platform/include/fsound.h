@@ -73,4 +73,19 @@ int FSOUND_Stream_Play(int channel, FSOUND_STREAM* stream);
 // Stops the stream if it plays and closes it; afterwards its bytes are no longer read.
 signed char FSOUND_Stream_Close(FSOUND_STREAM* stream);
 
+// Beyond the library's own calls: which playback device the output uses, and silencing the whole output.
+
+// Counts the playback devices the desktop reports now (0 when it reports none, or for the headless output);
+// FSOUND_GetOutputDeviceName then gives their names, valid until the next count. Sound need not be on.
+int FSOUND_GetNumOutputDevices();
+const char* FSOUND_GetOutputDeviceName(int index);
+// The playback device that the next FSOUND_Init opens, by name; null or "" for the system's default. When
+// the named device does not open, FSOUND_Init opens the default one instead.
+void FSOUND_SetOutputDevice(const char* name);
+// The device the running output opened by name: "" for the default device, and when sound is off.
+const char* FSOUND_GetOutputDevice();
+// Silences (mute 1) or gives back (0) everything the output plays, leaving every channel playing with its
+// own volume and mute. Each FSOUND_Init starts with the output given back.
+void FSOUND_SetOutputMute(signed char mute);
+
 } // extern "C"

@@ -49,6 +49,12 @@ uint64_t MixedAudioFrames()
     return mixer != nullptr ? mixer->FramesRendered() : 0;
 }
 
+bool AudioOutputMuted()
+{
+    fsound::Mixer* mixer = SoundSystem::Instance().GetMixer();
+    return mixer != nullptr && mixer->OutputMuted();
+}
+
 AudioChannelState GetAudioChannel(int channel)
 {
     AudioChannelState out;

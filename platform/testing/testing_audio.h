@@ -21,6 +21,8 @@ const char* ActiveAudioOutput();
 std::vector<int16_t> TakeMixedAudio();
 // Output frames mixed since FSOUND_Init.
 uint64_t MixedAudioFrames();
+// Whether the whole output is silenced (FSOUND_SetOutputMute); false when sound is off.
+bool AudioOutputMuted();
 
 // What a channel is doing now.
 struct AudioChannelState {

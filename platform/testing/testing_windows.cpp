@@ -142,6 +142,22 @@ void KeyUp(int virtualKey)
     Headless().Inject(e);
 }
 
+void GiveDesktopFocus(HWND topLevel)
+{
+    video::InputEvent e;
+    e.type = video::InputEvent::Type::FocusIn;
+    e.window = topLevel;
+    Headless().Inject(e);
+}
+
+void TakeDesktopFocus(HWND topLevel)
+{
+    video::InputEvent e;
+    e.type = video::InputEvent::Type::FocusOut;
+    e.window = topLevel;
+    Headless().Inject(e);
+}
+
 void PressKey(int virtualKey, char32_t text)
 {
     KeyDown(virtualKey, text);

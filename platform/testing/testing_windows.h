@@ -34,6 +34,11 @@ void PressKey(int virtualKey, char32_t text = 0);
 // Types text (UTF-8) key by key: each character comes with a key press of its own.
 void TypeText(const std::string& utf8);
 
+// The desktop gives the keyboard focus to a top-level window (which becomes the active one), or takes it from
+// the window to another program's window, as when the player switches programs.
+void GiveDesktopFocus(HWND topLevel);
+void TakeDesktopFocus(HWND topLevel);
+
 // Runs the message loop (PeekMessage, TranslateMessage, DispatchMessage) until no message, input, paint or
 // due timer is left, at most maxMessages messages. Returns the number handled. Sets *quit (when given) if
 // WM_QUIT came, and then stops.

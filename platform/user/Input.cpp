@@ -124,6 +124,9 @@ void Enqueue(const InputEvent& e)
             ActivateWindow(e.window);
         return;
     case InputEvent::Type::FocusOut:
+        // The keyboard went to another program (a move between our own windows activates the new one first,
+        // so the window losing the focus is no longer the active one then).
+        if (Window* w = FindLocal(e.window); w && !w->IsChild()) DeactivateApplication(e.window);
         return;
     case InputEvent::Type::ButtonDown:
     case InputEvent::Type::ButtonUp:

@@ -135,6 +135,9 @@ UiState& State();
 // Activation and focus (WindowPos.cpp, Input.cpp).
 void ActivateWindow(HWND window);
 void DeactivateFor(HWND leaving);
+// The desktop made another program active: the active window, when it is `leaving`, loses activation and
+// hears that its application is no longer the active one (WM_ACTIVATEAPP FALSE).
+void DeactivateApplication(HWND leaving);
 // Focus leaves a window that is hidden or destroyed (or one of its descendants).
 void FocusLeaves(HWND window);
 

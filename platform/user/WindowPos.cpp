@@ -146,6 +146,13 @@ void DeactivateFor(HWND leaving)
         ActivateWindow(next);
         return;
     }
+    DeactivateApplication(leaving);
+}
+
+void DeactivateApplication(HWND leaving)
+{
+    UiState& state = State();
+    if (state.active != leaving) return;
     state.active = nullptr;
     state.foreground = nullptr;
     if (FindLocal(leaving)) {

@@ -232,11 +232,12 @@ long ResidentKilobytes()
 
 const char* UsageText()
 {
-    return "quelvar [/window] [/device N] [/nodxcursor] [/integerscale]\n"
+    return "quelvar [/window] [/device N] [/nodxcursor] [/integerscale] [/audio NAME]\n"
            "  starts the launcher; a game started from it plays full screen unless /window is given.\n"
            "  /device N      the display adapter N (0: the primary one)\n"
            "  /nodxcursor    the arrow pointer instead of the weapon's crosshair\n"
            "  /integerscale  full screen at whole multiples of 800 x 600 (sharp pixels)\n"
+           "  /audio NAME    the sound device NAME for this run; /audio list prints the devices\n"
            "\n"
            "quelvar /autoplay [/level NAME] [/game N] [/difficulty D] [/events FILE] [/fixedstep] [/window]\n"
            "                  [/frames N] [/screenshots EVERY] [/repeat N]\n"

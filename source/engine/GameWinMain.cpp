@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "startup/BackgroundMute.h"
 #include "startup/MsgException.h"
 #include "text/TextTable.h"
 #include "toolbox/DataFolders.h"
@@ -219,6 +220,7 @@ LRESULT GameWinMain::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         }
         break;
     case WM_ACTIVATEAPP:
+        BackgroundMute::OnActivateApp(wParam != FALSE);
         mActive = wParam != FALSE;
         ConfinePointer();
         break;

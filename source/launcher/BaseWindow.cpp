@@ -9,6 +9,7 @@
 #include "launcher/PageKit.h"
 #include "launcher/SplashWindow.h"
 #include "launcher/TargetsWindow.h"
+#include "startup/BackgroundMute.h"
 #include "toolbox/DataFolders.h"
 #include "toolbox/Loaders.h"
 
@@ -42,7 +43,7 @@ void Hide(Tessel::CWindow* window)
 
 CBaseWindow::CBaseWindow()
 {
-    mOptions = PlayerFiles::ReadOptions();
+    mOptions = PlayerFiles::ReadOptions(&mExtraOptions);
     PlayerFiles::OptionLimits limits;
     limits.refreshRates = COptionsWindow::ListRefreshRates();
     limits.soundOn = FSOUND_GetMaxSamples() != 0;
@@ -50,6 +51,7 @@ CBaseWindow::CBaseWindow()
     limits.canPresentImmediately = COptionsWindow::CanPresentImmediately();
     PlayerFiles::CheckOptions(mOptions, limits);
     mUsers = PlayerFiles::ReadUsers();
+    BackgroundMute::SetEnabled(mExtraOptions.muteInBackground);
 }
 
 CBaseWindow::~CBaseWindow()
@@ -59,7 +61,7 @@ CBaseWindow::~CBaseWindow()
     if (mhWnd) Destroy();
     if (mhPageClassInstance) UnregisterClassA(PageKit::PAGE_CLASS, mhPageClassInstance);
     PlayerFiles::WriteUsers(mUsers);
-    PlayerFiles::WriteOptions(mOptions);
+    PlayerFiles::WriteOptions(mOptions, mExtraOptions);
     delete mpMainSkin;
     delete mpPageSkin;
     if (mhTextFont) DeleteObject(mhTextFont);
@@ -222,6 +224,18 @@ void CBaseWindow::OnLButtonDown(unsigned int flags, int x, int y)
     // The system moves a frameless window whose caption it thinks was grabbed.
     PostMessage(WM_NCLBUTTONDOWN, HTCAPTION,
                 static_cast<LPARAM>(MAKELONG(static_cast<WORD>(x), static_cast<WORD>(y))));
+}
+
+void CBaseWindow::OnActivateApp(DWORD threadId)
+{
+    CWindow::OnActivateApp(threadId);
+    BackgroundMute::OnActivateApp(true);
+}
+
+void CBaseWindow::OnDeactivateApp(DWORD threadId)
+{
+    CWindow::OnDeactivateApp(threadId);
+    BackgroundMute::OnActivateApp(false);
 }
 
 void CBaseWindow::OnDestroy()

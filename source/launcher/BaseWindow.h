@@ -19,7 +19,8 @@ class CChooseTargetWindow;
 
 class CBaseWindow : public Tessel::CWindow {
   public:
-    // Reads "options.ini" (with the checks after reading) and "users.ini".
+    // Reads "options.ini" (with the checks after reading) and "users.ini", and mutes in the background as the
+    // options say.
     CBaseWindow();
     // Writes "users.ini" and "options.ini" and frees the shared resources.
     ~CBaseWindow() override;
@@ -29,10 +30,14 @@ class CBaseWindow : public Tessel::CWindow {
     void OnDestroy() override;
     void OnKeyDown(int key) override;
     void OnLButtonDown(unsigned int flags, int x, int y) override;
+    // The launcher stops or becomes the active application: the sound follows (BackgroundMute).
+    void OnActivateApp(DWORD threadId) override;
+    void OnDeactivateApp(DWORD threadId) override;
 
     CHighscoresWindow* GetHighscores() const { return mpHighscores; }
     std::vector<UserEntry>& GetUsers() { return mUsers; }
     const LauncherOptions& GetOptions() const { return mOptions; }
+    const PlayerFiles::ExtraOptions& GetExtraOptions() const { return mExtraOptions; }
     int GetLastCommand() const { return miLastCommand; }
 
     // The pages, for the launcher's tests and benchmark.
@@ -55,6 +60,7 @@ class CBaseWindow : public Tessel::CWindow {
     HFONT mhTitleFont = nullptr;
     FSOUND_SAMPLE* mpClick = nullptr;
     LauncherOptions mOptions;
+    PlayerFiles::ExtraOptions mExtraOptions; // no page changes them; written back as read
     int miLastCommand = 0;
     std::vector<UserEntry> mUsers;
     CMainWindow* mpMainPage = nullptr;

@@ -1,5 +1,6 @@
 #include "launcher/PlayerFiles.h"
 
+#include <iterator>
 #include <sstream>
 
 #include "archive/CFSReader.h"
@@ -130,9 +131,35 @@ void WriteStatus(const std::vector<LevelInfo*>& levels)
 
 // ---- options.ini
 
-LauncherOptions ParseOptions(const std::string& bytes)
+namespace {
+
+// A text up to its first line break: a line of a file edited on another system without its carriage
+// return, or a name that would otherwise break the file's lines.
+std::string OneLine(const std::string& text)
+{
+    return text.substr(0, text.find_first_of("\r\n"));
+}
+
+// The lines after the fifth field (the stream stands right behind it).
+void ParseExtraOptions(std::istream& in, ExtraOptions& extra)
+{
+    std::string line;
+    std::getline(in, line); // the end of the fifth field's line
+    if (!std::getline(in, line)) return;
+    line = OneLine(line);
+    if (line == "0" || line == "1") extra.muteInBackground = line == "1";
+    if (!std::getline(in, line)) return;
+    extra.audioDevice = OneLine(line);
+    if (extra.audioDevice.size() > LINE_LIMIT) extra.audioDevice.resize(LINE_LIMIT);
+    extra.laterLines.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+LauncherOptions ParseOptions(const std::string& bytes, ExtraOptions* extra)
 {
     LauncherOptions options;
+    if (extra) *extra = ExtraOptions{};
     std::istringstream in(bytes);
     unsigned rate = 0;
     bool music = false, sync = false, colour = false;
@@ -147,30 +174,37 @@ LauncherOptions ParseOptions(const std::string& bytes)
     options.difficulty = difficulty;
     if (!(in >> colour)) return options;
     options.prefer32BitColour = colour;
+    if (extra) ParseExtraOptions(in, *extra);
     return options;
 }
 
-std::string OptionsImage(const LauncherOptions& options)
+std::string OptionsImage(const LauncherOptions& options, const ExtraOptions& extra)
 {
     std::ostringstream out;
     out << options.refreshRate << '\n'
         << (options.music ? 1 : 0) << '\n'
         << (options.verticalSync ? 1 : 0) << '\n'
         << options.difficulty << '\n'
-        << (options.prefer32BitColour ? 1 : 0) << '\n';
+        << (options.prefer32BitColour ? 1 : 0) << '\n'
+        << (extra.muteInBackground ? 1 : 0) << '\n'
+        << OneLine(extra.audioDevice) << '\n'
+        << extra.laterLines;
     return out.str();
 }
 
-LauncherOptions ReadOptions()
+LauncherOptions ReadOptions(ExtraOptions* extra)
 {
     std::string bytes;
-    if (!ReadPlayerFile(OPTIONS, bytes)) return LauncherOptions{};
-    return ParseOptions(bytes);
+    if (!ReadPlayerFile(OPTIONS, bytes)) {
+        if (extra) *extra = ExtraOptions{};
+        return LauncherOptions{};
+    }
+    return ParseOptions(bytes, extra);
 }
 
-void WriteOptions(const LauncherOptions& options)
+void WriteOptions(const LauncherOptions& options, const ExtraOptions& extra)
 {
-    WritePlayerFile(OPTIONS, OptionsImage(options));
+    WritePlayerFile(OPTIONS, OptionsImage(options, extra));
 }
 
 void CheckOptions(LauncherOptions& options, const OptionLimits& limits)

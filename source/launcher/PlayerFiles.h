@@ -38,12 +38,23 @@ std::string StatusImage(const std::vector<LevelInfo*>& levels);
 void ReadStatus(const std::vector<LevelInfo*>& levels);
 void WriteStatus(const std::vector<LevelInfo*>& levels);
 
-// "options.ini": the five fields in order. Reading starts from the defaults and stops at the first value
-// that does not read; the fields read so far are kept.
-LauncherOptions ParseOptions(const std::string& bytes);
-std::string OptionsImage(const LauncherOptions& options);
-LauncherOptions ReadOptions();
-void WriteOptions(const LauncherOptions& options);
+// What "options.ini" holds after the five fields of LauncherOptions, a line each. Builds that know only the
+// five fields read the first five lines and ignore these, so new values are only ever added at the end.
+struct ExtraOptions {
+    bool muteInBackground = true; // line 6: silence while another program is active
+    std::string audioDevice;      // line 7: the playback device's name; empty for the system's default
+    // Lines after those this build knows (written by a newer build), kept as they are when the file is
+    // written again.
+    std::string laterLines;
+};
+
+// "options.ini": the five fields in order, then the extra lines. Reading starts from the defaults and stops
+// at the first value that does not read; the fields read so far are kept. The extra lines are read only
+// after all five fields have read; a missing or unreadable one keeps its default.
+LauncherOptions ParseOptions(const std::string& bytes, ExtraOptions* extra = nullptr);
+std::string OptionsImage(const LauncherOptions& options, const ExtraOptions& extra);
+LauncherOptions ReadOptions(ExtraOptions* extra = nullptr);
+void WriteOptions(const LauncherOptions& options, const ExtraOptions& extra);
 
 // What the display and the sound system offer, for the checks after reading "options.ini".
 struct OptionLimits {

@@ -2,12 +2,14 @@
 
 #include "engine/GameWinMain.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "d3d8.h"
 #include "fsound.h"
 #include "qv_display.h"
+#include "launcher/PlayerFiles.h"
 #include "startup/MsgException.h"
 #include "text/TextTable.h"
 
@@ -49,6 +51,49 @@ void GameGlobals::LoadResourceLibrary()
     TextTable::LoadTexts(bytes, bytes ? size : 0);
 }
 
+namespace {
+
+constexpr const char* AUDIO_SWITCH = "/audio";
+constexpr const char* BLANKS = " \t";
+
+// The text after the first "/audio" up to the next " /" or the end, without the blanks around it.
+std::optional<std::string> AudioSwitchValue(const std::string& line)
+{
+    const size_t at = line.find(AUDIO_SWITCH);
+    if (at == std::string::npos) return std::nullopt;
+    const size_t start = at + std::strlen(AUDIO_SWITCH);
+    std::string value = line.substr(start, line.find(" /", start) - start);
+    const size_t first = value.find_first_not_of(BLANKS);
+    if (first == std::string::npos) return std::string();
+    return value.substr(first, value.find_last_not_of(BLANKS) + 1 - first);
+}
+
+// Names the playback device before the sound library opens it: the switch's choice for this run, else the
+// one "options.ini" keeps.
+std::string ChooseAudioDevice(const GameGlobals::Switches& switches)
+{
+    std::string device;
+    if (switches.audioDevice) {
+        device = *switches.audioDevice;
+    } else {
+        PlayerFiles::ExtraOptions extra;
+        PlayerFiles::ReadOptions(&extra);
+        device = extra.audioDevice;
+    }
+    FSOUND_SetOutputDevice(device.c_str());
+    return device;
+}
+
+// A name from the command line or a file, fit to print on a terminal: control characters become '?'.
+std::string Printable(std::string text)
+{
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return text;
+}
+
+} // namespace
+
 GameGlobals::Switches GameGlobals::ParseSwitches(const char* commandLine)
 {
     Switches s;
@@ -59,14 +104,27 @@ GameGlobals::Switches GameGlobals::ParseSwitches(const char* commandLine)
     if (const char* device = std::strstr(line, "/device"))
         // atoi's rules: leading blanks skipped, no number reads 0 (the primary adapter).
         s.adapterRequest = std::atoi(device + std::strlen("/device"));
+    s.audioDevice = AudioSwitchValue(line);
+    s.listAudioDevices = s.audioDevice == "list";
     return s;
+}
+
+void GameGlobals::StartSound(const Switches& switches)
+{
+    const std::string device = ChooseAudioDevice(switches);
+    FSOUND_Init(44100, 16, 1);
+    // Without any sound there is nothing to say: the game runs silently, as on a machine without a device.
+    if (!device.empty() && FSOUND_GetMaxSamples() != 0 && device != FSOUND_GetOutputDevice())
+        std::fprintf(stderr, "quelvar: the audio device \"%s\" cannot be opened; the default device plays\n",
+                     Printable(device).c_str());
+    FSOUND_SetSFXMasterVolume(128);
+    mbSoundStarted = true;
 }
 
 void GameGlobals::ReadCommandLine(HINSTANCE instance, const char* commandLine, WNDPROC gameWindowProcedure)
 {
-    FSOUND_Init(44100, 16, 1);
-    FSOUND_SetSFXMasterVolume(128);
-    mbSoundStarted = true;
+    const Switches s = ParseSwitches(commandLine);
+    StartSound(s);
     mhInstance = instance;
 
     WNDCLASSEXA windowClass{};
@@ -81,7 +139,6 @@ void GameGlobals::ReadCommandLine(HINSTANCE instance, const char* commandLine, W
     windowClass.lpszClassName = Text(23);
     if (!RegisterClassExA(&windowClass)) FatalError(12);
 
-    const Switches s = ParseSwitches(commandLine);
     mbWindowed = s.windowed;
     miAdapterRequest = s.adapterRequest;
     // -1 (no switch) asks for the automatic choice, as any number the machine has no adapter for.

@@ -7,6 +7,7 @@
 // The entry point creates the mutex before anything else (CreateInstanceMutex), not a static constructor:
 // this class lives in the library that the tests and tools link too, and none of them may pass for a
 // running game.
+#include <optional>
 #include <string>
 
 #include "win32.h"
@@ -27,8 +28,9 @@ class GameGlobals {
     // Loads "Quelvar.dll" (raising the built-in three-language fatal error when it cannot) and hands its text
     // resource to the text table.
     void LoadResourceLibrary();
-    // Starts the sound library, stores the instance, registers the game window class with the given window
-    // procedure (text 12 when refused) and reads the switches "/window", "/device" and "/nodxcursor".
+    // Starts the sound library (StartSound), stores the instance, registers the game window class with the
+    // given window procedure (text 12 when refused) and reads the switches "/window", "/device" and
+    // "/nodxcursor".
     void ReadCommandLine(HINSTANCE instance, const char* commandLine, WNDPROC gameWindowProcedure);
     // Shows a fatal message (when there is one) and releases what start-up took: sound, the resource library,
     // the mutex.
@@ -51,8 +53,18 @@ class GameGlobals {
         int adapterRequest = -1;
         // Beyond the original: "/integerscale" shows full screen at whole multiples of 800 x 600.
         bool wholeNumberScaling = false;
+        // "/audio NAME": the playback device for this run, the text after the switch up to the next " /" or
+        // the end, without the blanks around it ("" asks for the default device); no value without the
+        // switch. "/audio list" asks for the list of devices instead of a game.
+        std::optional<std::string> audioDevice;
+        bool listAudioDevices = false;
     };
     static Switches ParseSwitches(const char* commandLine);
+
+    // Starts the sound library on the playback device that the "/audio" switch names for this run, else on
+    // the one "options.ini" keeps; a device that cannot be had leaves the default one playing, with one line
+    // on standard error.
+    void StartSound(const Switches& switches);
 
   private:
     void Release();

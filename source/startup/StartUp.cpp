@@ -9,6 +9,7 @@
 #include "engine/Autoplay.h"
 #include "engine/GameWinMain.h"
 #include "engine/Replay.h"
+#include "fsound.h"
 #include "launcher/LauncherApp.h"
 #include "startup/ConsoleText.h"
 #include "startup/GameGlobals.h"
@@ -100,6 +101,15 @@ int RunSelfPlaying(const char* commandLine)
 }
 
 } // namespace
+
+int ListAudioDevices()
+{
+    const int count = FSOUND_GetNumOutputDevices();
+    if (count == 0) std::fputs("quelvar: the audio system reports no playback device\n", stderr);
+    for (int i = 0; i < count; ++i)
+        std::printf("%s\n", FSOUND_GetOutputDeviceName(i));
+    return 0;
+}
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showCommand)
 {

@@ -7,3 +7,7 @@
 // brought to the front; 2 to 5 after a fatal error (Tessel::EFailed, MsgException, std::bad_alloc, anything
 // else).
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showCommand);
+
+// "/audio list": prints the playback devices the desktop reports, one name a line, for "/audio NAME" and
+// "options.ini"; returns the exit code 0. It needs neither the data nor the single-instance lock.
+int ListAudioDevices();

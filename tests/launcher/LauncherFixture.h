@@ -11,6 +11,7 @@
 #include "launcher/LauncherApp.h"
 #include "launcher/MainWindow.h"
 #include "platform_testing.h"
+#include "startup/BackgroundMute.h"
 #include "support/TempDir.h"
 #include "text/TextTable.h"
 
@@ -93,6 +94,7 @@ class LauncherTest : public ::testing::Test {
         TextTable::FreeTexts();
         if (mResources) FreeLibrary(mResources);
         FSOUND_Close();
+        BackgroundMute::SetEnabled(true); // as a frame reading no options file leaves it
         pt::UseManualClock(false);
     }
 

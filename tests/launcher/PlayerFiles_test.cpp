@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "launcher/PlayerFile.h"
 #include "launcher/PlayerFiles.h"
 #include "launcher/TargetSettingsFile.h"
 #include "support/Raised.h"
@@ -83,18 +84,70 @@ TEST_F(PlayerFilesTest, OptionsRoundTripAndPartialFiles)
     written.verticalSync = false;
     written.difficulty = 3;
     written.prefer32BitColour = true;
-    PlayerFiles::WriteOptions(written);
+    PlayerFiles::ExtraOptions extra;
+    extra.muteInBackground = false;
+    extra.audioDevice = "USB Headset  Analog Stereo";
+    PlayerFiles::WriteOptions(written, extra);
+    PlayerFiles::ExtraOptions extraRead;
+    EXPECT_TRUE(PlayerFiles::ReadOptions(&extraRead) == written);
+    EXPECT_FALSE(extraRead.muteInBackground);
+    EXPECT_EQ(extraRead.audioDevice, "USB Headset  Analog Stereo");
+    EXPECT_EQ(PlayerFiles::OptionsImage(written, extra), "85\n0\n0\n3\n1\n0\nUSB Headset  Analog Stereo\n");
+    // Older builds read the first five values of the file and nothing else.
     EXPECT_TRUE(PlayerFiles::ReadOptions() == written);
-    EXPECT_EQ(PlayerFiles::OptionsImage(written), "85\n0\n0\n3\n1\n");
 
     const LauncherOptions defaults;
     EXPECT_TRUE(PlayerFiles::ParseOptions("") == defaults);
     LauncherOptions partial = defaults;
     partial.refreshRate = 60;
     partial.music = false;
-    EXPECT_TRUE(PlayerFiles::ParseOptions("60\n0\nx\n3\n1\n") == partial); // stops at the unreadable value
+    EXPECT_TRUE(PlayerFiles::ParseOptions("60\n0\nx\n3\n1\n0\ndevice\n", &extraRead) == partial);
+    EXPECT_TRUE(extraRead.muteInBackground) << "the extra lines are not read after an unreadable value";
+    EXPECT_EQ(extraRead.audioDevice, "");
     std::remove("options.ini");
-    EXPECT_TRUE(PlayerFiles::ReadOptions() == defaults);
+    EXPECT_TRUE(PlayerFiles::ReadOptions(&extraRead) == defaults);
+    EXPECT_TRUE(extraRead.muteInBackground);
+}
+
+TEST_F(PlayerFilesTest, ExtraOptionLinesOfOlderAndNewerFiles)
+{
+    const struct {
+        const char* what;
+        std::string file;
+        bool mute;
+        std::string device;
+        std::string writtenAgain; // the file this build writes back
+    } cases[] = {
+        {"an older build's five lines", "60\n1\n1\n2\n0\n", true, "", "60\n1\n1\n2\n0\n1\n\n"},
+        {"mute off, no device line", "60\n1\n1\n2\n0\n0\n", false, "", "60\n1\n1\n2\n0\n0\n\n"},
+        {"an empty device line is the default", "60\n1\n1\n2\n0\n0\n\n", false, "", "60\n1\n1\n2\n0\n0\n\n"},
+        {"edited on another system", "60\r\n1\r\n1\r\n2\r\n0\r\n0\r\nHDMI 2\r\n", false, "HDMI 2",
+         "60\n1\n1\n2\n0\n0\nHDMI 2\n"},
+        {"a mute line that is neither 0 nor 1", "60\n1\n1\n2\n0\nyes\nHDMI\n", true, "HDMI",
+         "60\n1\n1\n2\n0\n1\nHDMI\n"},
+        {"no line feed at the end", "60\n1\n1\n2\n0\n0\nHDMI", false, "HDMI", "60\n1\n1\n2\n0\n0\nHDMI\n"},
+        {"a newer build's further lines are kept", "60\n1\n1\n2\n0\n1\nHDMI\n2\nmore\n", true, "HDMI",
+         "60\n1\n1\n2\n0\n1\nHDMI\n2\nmore\n"},
+        {"a long device name is cut", "60\n1\n1\n2\n0\n1\n" + std::string(300, 'd') + "\n", true,
+         std::string(259, 'd'), "60\n1\n1\n2\n0\n1\n" + std::string(259, 'd') + "\n"},
+    };
+    for (const auto& c : cases) {
+        dir.Write("options.ini", c.file);
+        PlayerFiles::ExtraOptions extra;
+        const LauncherOptions options = PlayerFiles::ReadOptions(&extra);
+        EXPECT_EQ(options.refreshRate, 60) << c.what;
+        EXPECT_EQ(options.difficulty, 2) << c.what;
+        EXPECT_EQ(extra.muteInBackground, c.mute) << c.what;
+        EXPECT_EQ(extra.audioDevice, c.device) << c.what;
+        PlayerFiles::WriteOptions(options, extra);
+        std::string bytes;
+        ASSERT_TRUE(ReadPlayerFile("options.ini", bytes));
+        EXPECT_EQ(bytes, c.writtenAgain) << c.what;
+    }
+    // A name holding a line break cannot shift the lines after it.
+    PlayerFiles::ExtraOptions broken;
+    broken.audioDevice = "Speakers\n0";
+    EXPECT_EQ(PlayerFiles::OptionsImage(LauncherOptions{}, broken), "0\n1\n1\n0\n0\n1\nSpeakers\n");
 }
 
 TEST_F(PlayerFilesTest, OptionChecksAfterReading)

@@ -39,6 +39,8 @@ struct SelfPlayingSeat : GameSeat {
     {
         gameWindowShown = IsWindowVisible(gGame.Window()) != FALSE;
         frameShown = gFrame && IsWindowVisible(gFrame->GetHandle());
+        // The launcher giving way to the game's window is no switch to another program.
+        mutedInPlay = pt::AudioOutputMuted();
         AutoplaySettings settings;
         settings.gameNumber = gameNumber;
         settings.fixedStep = true;
@@ -46,7 +48,7 @@ struct SelfPlayingSeat : GameSeat {
         score = gGame.Score();
     }
     uint32_t gameNumber = 0;
-    bool gameWindowShown = false, frameShown = true;
+    bool gameWindowShown = false, frameShown = true, mutedInPlay = true;
     int32_t score = -1;
 };
 
@@ -81,7 +83,9 @@ TEST_F(LauncherTest, AGameStartedFromTheMainPagePlaysAndItsScoreReachesTheTableA
     EXPECT_EQ(seat.gameNumber, 1u);
     EXPECT_TRUE(seat.gameWindowShown);
     EXPECT_FALSE(seat.frameShown);
+    EXPECT_FALSE(seat.mutedInPlay);
     EXPECT_EQ(gGame.Window(), nullptr); // the game is over and its window gone
+    EXPECT_FALSE(pt::AudioOutputMuted());
     // Game 1 at difficulty 0 scores enough for the first level's table as it comes, passed or not.
     ASSERT_GT(seat.score, 1200);
 

@@ -4,9 +4,11 @@
 
 #include <csignal>
 #include <filesystem>
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "fsound.h"
 #include "platform_testing.h"
 #include "startup/GameGlobals.h"
 #include "startup/StartUp.h"
@@ -71,6 +73,85 @@ TEST(StartUp, SwitchesAreSubstringsAnywhereInTheLine)
         EXPECT_EQ(s.adapterRequest, c.adapter) << c.line;
         EXPECT_EQ(s.wholeNumberScaling, c.wholeNumbers) << c.line;
     }
+}
+
+TEST(StartUp, TheAudioSwitchTakesTheRestOfItsArgument)
+{
+    const struct {
+        const char* line;
+        std::optional<std::string> device;
+        bool list = false;
+        bool windowed = false;
+    } cases[] = {
+        {"", std::nullopt},
+        {"/window", std::nullopt, false, true},
+        {"/audio Built-in Audio Analog Stereo /window", "Built-in Audio Analog Stereo", false, true},
+        {"/window /audio   HDMI 2  ", "HDMI 2", false, true},
+        {"/audio", ""}, // the default device for this run
+        {"/audio  /window", "", false, true},
+        {"/audioUSB", "USB"},
+        {"/audio Line/Out 1", "Line/Out 1"},
+        {"/audio list", "list", true},
+        {"/audio list /window", "list", true, true},
+        {"/audio listen", "listen"},
+        {"/Audio X", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const GameGlobals::Switches s = GameGlobals::ParseSwitches(c.line);
+        EXPECT_EQ(s.audioDevice, c.device) << c.line;
+        EXPECT_EQ(s.listAudioDevices, c.list) << c.line;
+        EXPECT_EQ(s.windowed, c.windowed) << c.line;
+    }
+}
+
+TEST(StartUp, AudioListPrintsThePlaybackDevicesWithoutTheGamesData)
+{
+    TempDir dir;
+    Stage("bare", false, false);
+    setenv("SDL_AUDIODRIVER", "dummy", 1); // the driver the program gets below
+    // The devices the desktop reports to this process, as the program lists them.
+    std::string expected;
+    for (int i = 0, n = FSOUND_GetNumOutputDevices(); i < n; ++i)
+        expected += std::string(FSOUND_GetOutputDeviceName(i)) + "\n";
+    const ToolResult r = RunTool(HEADLESS + "bare/quelvar /audio list 2>/dev/null");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, expected);
+}
+
+TEST(StartUp, SoundStartsOnTheChosenDeviceOrSaysThatTheDefaultPlays)
+{
+    TempDir dir;
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_GT(FSOUND_GetNumOutputDevices(), 0);
+    const std::string listed = FSOUND_GetOutputDeviceName(0);
+    // A name's control characters do not reach the terminal.
+    const std::string masked = "quelvar: the audio device \"No Such?[2J Device\" cannot be opened; the default "
+                               "device plays\n";
+    const struct {
+        const char* what;
+        const char* optionsFile; // null for none
+        std::string commandLine;
+        std::string opened, printed;
+    } cases[] = {
+        {"no choice", nullptr, "/window", "", ""},
+        {"a listed device", nullptr, "/audio " + listed + " /window", listed, ""},
+        {"an unknown device", nullptr, "/audio No Such\x1B[2J Device", "", masked},
+        {"the options file's device", "0\n1\n1\n0\n0\n1\nNo Such\x1B[2J Device\n", "", "", masked},
+        {"the switch before the file", "0\n1\n1\n0\n0\n1\nNo Such\x1B[2J Device\n", "/audio", "", ""},
+        {"the switch before the file, named", "0\n1\n1\n0\n0\n1\nNo Such Device\n", "/audio " + listed,
+         listed, ""},
+    };
+    for (const auto& c : cases) {
+        std::remove("options.ini");
+        if (c.optionsFile) dir.Write("options.ini", c.optionsFile);
+        ::testing::internal::CaptureStderr();
+        gGameGlobals.StartSound(GameGlobals::ParseSwitches(c.commandLine.c_str()));
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.printed) << c.what;
+        EXPECT_EQ(FSOUND_GetMaxSamples(), 1024) << c.what;
+        EXPECT_EQ(std::string(FSOUND_GetOutputDevice()), c.opened) << c.what;
+        FSOUND_Close();
+    }
+    FSOUND_SetOutputDevice(nullptr);
 }
 
 TEST(StartUp, AMissingResourceLibraryEndsWithTheThreeLanguageMessageAndCode3)

@@ -21,6 +21,7 @@ const char* const USAGE =
     "  cfs pack OUT.cfs DIR                  every file below DIR (bzip2 where it saves an eighth)\n"
     "  cfs unpack ARCHIVE DIR\n"
     "  res list DLL | res cat DLL TYPE ID | res pack OUT.dll MANIFEST\n"
+    "  res icon DLL NAME DIR                 an icon's images as PNG files DIR/WxH.png\n"
     "  level check FILE [ARCHIVE]            a level file as the game reads it\n"
     "  level list [ARCHIVE] | level show NAME OUT [--x X] [--time MS] [--archive ARCHIVE]\n"
     "  data check DIR_OR_ARCHIVE [DLL]       is a data set complete and consistent\n"

@@ -1,9 +1,13 @@
 // qvdata res: list, extract and build resource libraries, through the platform's own resource calls.
 #include <cstdio>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Commands.h"
+#include "IconImages.h"
+#include "ResourceWriter.h"
 #include "res_manifest.h"
 #include "win32_kernel.h"
 
@@ -13,6 +17,8 @@ const char* const RES_USAGE =
     "usage: qvdata res list DLL               every resource: type, name, language, size (tab-separated)\n"
     "       qvdata res cat DLL TYPE NAME      a resource's bytes to standard output\n"
     "       qvdata res pack OUT.dll MANIFEST  build a resource library\n"
+    "       qvdata res icon DLL NAME DIR      an icon's images as DIR/WxH.png (the deepest image of each size),\n"
+    "                                         a line per file written\n"
     "TYPE is a number, a name such as TXT_FILE, or BITMAP, ICON, GROUP_ICON, RCDATA; NAME is a number or a "
     "name.\n"
     "MANIFEST has one resource per line: TYPE NAME FILE [LANGUAGE]\n"
@@ -129,12 +135,85 @@ int Pack(const std::string& out, const std::string& manifest)
     return 0;
 }
 
+// A resource's bytes; false when the library has none of that type and name.
+bool Bytes(HMODULE module, LPCSTR type, LPCSTR name, const uint8_t*& data, size_t& size)
+{
+    HRSRC found = FindResourceA(module, name, type);
+    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+    data = static_cast<const uint8_t*>(loaded ? LockResource(loaded) : nullptr);
+    size = data ? SizeofResource(module, found) : 0;
+    return data != nullptr;
+}
+
+bool WriteWhole(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
+int IconImages(HMODULE module, const std::string& dll, const std::string& nameText, const std::string& folder)
+{
+    LPCSTR name;
+    Key(nameText, false, name);
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    std::vector<icons::GroupEntry> entries;
+    std::string reason;
+    if (!Bytes(module, MAKEINTRESOURCEA(RES_TYPE_GROUP_ICON), name, data, size)) {
+        std::fprintf(stderr, "qvdata: %s has no icon %s\n", dll.c_str(), nameText.c_str());
+        return 1;
+    }
+    if (!icons::ParseIconGroup(data, size, entries, reason)) {
+        std::fprintf(stderr, "qvdata: icon %s: %s\n", nameText.c_str(), reason.c_str());
+        return 1;
+    }
+    // Of several images of one size, the one with the most colours.
+    std::map<std::pair<uint32_t, uint32_t>, icons::IconImage> images;
+    std::map<std::pair<uint32_t, uint32_t>, uint16_t> depths;
+    for (const icons::GroupEntry& entry : entries) {
+        icons::IconImage image;
+        if (!Bytes(module, MAKEINTRESOURCEA(RES_TYPE_ICON), MAKEINTRESOURCEA(entry.iconId), data, size) ||
+            !icons::DecodeIconImage(data, size, image, reason)) {
+            std::fprintf(stderr, "qvdata: icon %s: image %u: %s\n", nameText.c_str(), entry.iconId,
+                         data ? reason.c_str() : "missing");
+            return 1;
+        }
+        const std::pair<uint32_t, uint32_t> key{image.width, image.height};
+        if (images.count(key) && depths[key] >= entry.bitCount) continue;
+        depths[key] = entry.bitCount;
+        images[key] = std::move(image);
+    }
+    for (const auto& [key, image] : images) {
+        std::vector<uint8_t> png;
+        const std::string path =
+            folder + "/" + std::to_string(key.first) + "x" + std::to_string(key.second) + ".png";
+        if (!icons::EncodePng(image, png, reason) || !WriteWhole(path, png)) {
+            std::fprintf(stderr, "qvdata: %s cannot be written\n", path.c_str());
+            return 1;
+        }
+        std::printf("%s\n", path.c_str());
+    }
+    return 0;
+}
+
+int Icon(const std::string& dll, const std::string& nameText, const std::string& folder)
+{
+    HMODULE module = Load(dll);
+    if (!module) return 1;
+    const int result = IconImages(module, dll, nameText, folder);
+    FreeLibrary(module);
+    return result;
+}
+
 } // namespace
 
 int RunRes(const Args& args)
 {
     if (args.size() == 2 && args[0] == "list") return List(args[1]);
     if (args.size() == 4 && args[0] == "cat") return Cat(args[1], args[2], args[3]);
+    if (args.size() == 4 && args[0] == "icon") return Icon(args[1], args[2], args[3]);
     if (args.size() == 3 && args[0] == "pack") return Pack(args[1], args[2]);
     return Usage(RES_USAGE);
 }

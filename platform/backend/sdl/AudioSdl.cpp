@@ -1,6 +1,9 @@
 // The desktop audio sink: an SDL audio device that pulls the mixer's output on SDL's audio thread.
 #include <SDL.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "backend/AudioSink.h"
 
 namespace platform::audio {
@@ -11,7 +14,10 @@ constexpr Uint16 kDeviceFrames = 1024;
 
 class SdlAudioSink final : public AudioSink {
   public:
-    SdlAudioSink(SDL_AudioDeviceID device, int drivers) : mDevice(device), mDrivers(drivers) {}
+    SdlAudioSink(SDL_AudioDeviceID device, int drivers, std::string name)
+        : mDevice(device), mDrivers(drivers), mName(std::move(name))
+    {
+    }
     ~SdlAudioSink() override
     {
         // Closing waits for a callback in progress, so the renderer is never called after this.
@@ -23,10 +29,12 @@ class SdlAudioSink final : public AudioSink {
 
     const char* Name() const override { return "sdl"; }
     int DriverCount() const override { return mDrivers; }
+    std::string DeviceName() const override { return mName; }
 
   private:
     SDL_AudioDeviceID mDevice;
     int mDrivers;
+    std::string mName;
 };
 
 void SDLCALL Pull(void* userdata, Uint8* stream, int bytes)
@@ -35,9 +43,20 @@ void SDLCALL Pull(void* userdata, Uint8* stream, int bytes)
     renderer->Render(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(bytes) / (2 * sizeof(int16_t)));
 }
 
+// The playback devices of the audio subsystem, which is up.
+std::vector<std::string> PlaybackDevices()
+{
+    std::vector<std::string> names;
+    // A driver that cannot list its devices answers -1; it still plays on its default one.
+    const int count = SDL_GetNumAudioDevices(0);
+    for (int i = 0; i < count; ++i)
+        if (const char* name = SDL_GetAudioDeviceName(i, 0)) names.emplace_back(name);
+    return names;
+}
+
 } // namespace
 
-std::unique_ptr<AudioSink> OpenSdlAudioSink(int rate, AudioRenderer& renderer)
+std::unique_ptr<AudioSink> OpenSdlAudioSink(int rate, AudioRenderer& renderer, const std::string& device)
 {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
 
@@ -50,16 +69,34 @@ std::unique_ptr<AudioSink> OpenSdlAudioSink(int rate, AudioRenderer& renderer)
     want.userdata = &renderer;
     // No changes allowed: SDL converts to whatever the device takes, so the mixer always makes one format.
     SDL_AudioSpec have{};
-    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (device == 0) {
+    // A named device that is gone (unplugged, renamed) or busy leaves the player with the default one. Only
+    // a listed name is tried: some drivers take any other name for their default device.
+    std::string opened = device;
+    const std::vector<std::string> listed = device.empty() ? std::vector<std::string>{} : PlaybackDevices();
+    SDL_AudioDeviceID id = 0;
+    if (std::find(listed.begin(), listed.end(), device) != listed.end())
+        id = SDL_OpenAudioDevice(device.c_str(), 0, &want, &have, 0);
+    if (id == 0) {
+        opened.clear();
+        id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    }
+    if (id == 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
     // Some drivers only know their default device and report no list; an open device is one driver at least.
-    int listed = SDL_GetNumAudioDevices(0);
-    auto sink = std::make_unique<SdlAudioSink>(device, listed > 0 ? listed : 1);
-    SDL_PauseAudioDevice(device, 0);
+    const int drivers = SDL_GetNumAudioDevices(0);
+    auto sink = std::make_unique<SdlAudioSink>(id, drivers > 0 ? drivers : 1, std::move(opened));
+    SDL_PauseAudioDevice(id, 0);
     return sink;
+}
+
+std::vector<std::string> ListSdlPlaybackDevices()
+{
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return {};
+    std::vector<std::string> names = PlaybackDevices();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return names;
 }
 
 } // namespace platform::audio
