@@ -403,9 +403,8 @@ void DXGameRenderer::ApplyBonus(uint32_t kind)
     case 1:
     case 2: {
         if (mScenario < 3) ShowMessage(WEAPON_MESSAGES[mScenario][kind]);
-        const DWORD expiry =
-            now + static_cast<DWORD>(TIME_FACTOR[mDifficulty] * static_cast<float>(BONUS_WEAPON_TIME));
-        mWeapons.SelectWeapon(static_cast<int>(kind) + 1, expiry, false, false);
+        mWeapons.SelectWeapon(static_cast<int>(kind) + 1, now + TimeFactorOf(BONUS_WEAPON_TIME), false,
+                              false);
         break;
     }
     case 3: {
