@@ -187,11 +187,13 @@ class GamePlay : public ::testing::Test {
         pt::RunUntilIdle();
         gGame.Render();
     }
-    // Frames of 16 ms until ms have passed.
-    void Run(DWORD ms)
+    // The next frame when the game clock reads this time (outside slow motion it runs with the frames).
+    void FrameAt(DWORD gameTime) { Frame(gameTime - gGame.GameTime(false)); }
+    // Frames of step ms until ms have passed.
+    void Run(DWORD ms, DWORD step = 16)
     {
-        for (DWORD t = 0; t < ms; t += 16)
-            Frame(std::min<DWORD>(16, ms - t));
+        for (DWORD t = 0; t < ms; t += step)
+            Frame(std::min<DWORD>(step, ms - t));
     }
 
     BillboardSprite& Billboard(size_t n) { return *gGame.Billboards().at(n); }
