@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,7 @@ enum RulesBillboard : size_t {
     GAG,
     EDGE_ENEMY, // from x 780 to 811
     FAR_ENEMY,  // at x 900, beyond the screen
+    FLAP_ENEMY, // the one that flaps up from its bottom edge and turns back when hit while it comes out
     RULES_BILLBOARDS
 };
 constexpr int ENEMY_SCORE = 100, FRIEND_SCORE = 300;
@@ -64,17 +66,17 @@ constexpr int CLUSTER_X = 418, CLUSTER_Y = 402;
 // A point of the screen where no target of the rules level ever stands.
 constexpr int EMPTY_X = 700, EMPTY_Y = 500;
 
-// The rules level's text: billboard pictures of 32 x 64 pixels, placed at scale 1 without movement (each
-// shows at once and leaves at once), no groups.
+// The rules level's text: billboard pictures of 32 x 64 pixels, placed at scale 1, all but one without
+// movement (each shows at once and leaves at once), no groups.
 inline std::string RulesLevelText()
 {
     struct Placed {
         int templateId, x, y;
     };
     const Placed placed[RULES_BILLBOARDS] = {
-        {0, 40, 100},  {0, 140, 100}, {0, 240, 100}, {0, 340, 100}, {0, 440, 100},
-        {0, 540, 100}, {0, 350, 370}, {0, 385, 370}, {0, 420, 370}, {0, 455, 370},
-        {1, 40, 300},  {2, 140, 300}, {3, 240, 300}, {0, 780, 250}, {0, 900, 250},
+        {0, 40, 100},  {0, 140, 100}, {0, 240, 100}, {0, 340, 100}, {0, 440, 100}, {0, 540, 100},
+        {0, 350, 370}, {0, 385, 370}, {0, 420, 370}, {0, 455, 370}, {1, 40, 300},  {2, 140, 300},
+        {3, 240, 300}, {0, 780, 250}, {0, 900, 250}, {0, 600, 200},
     };
     std::string t = "[LevelSettings]\r\nVersion=7\r\nScenario=Western\r\nLevelImage=rules.bmp\r\n"
                     "BackgroundImage=rules_bg.bmp\r\nDepthImage=rules_depth.bmp\r\nMusic=western.ogg\r\n";
@@ -86,11 +88,11 @@ inline std::string RulesLevelText()
         t += "[Template" + std::to_string(n) + "]\r\nImage=" + templates[n][0] +
              "\r\nScore=" + templates[n][1] + "\r\nType=" + templates[n][2] + "\r\n";
     for (size_t n = 0; n < RULES_BILLBOARDS; ++n)
-        t +=
-            "[Billboard" + std::to_string(n) + "]\r\nTemplateID=" + std::to_string(placed[n].templateId) +
-            "\r\nPosition=" + std::to_string(placed[n].x) + " " + std::to_string(placed[n].y) +
-            "\r\nScale=1.000000\r\nMoveType=None\r\nLayer=100\r\nMoveBorders=0.000000 1.000000\r\nBonus=0\r\n"
-            "FlipXY=0 0\r\nTwist=0.000000\r\nFade=0\r\nRotate=0\r\n";
+        t += "[Billboard" + std::to_string(n) + "]\r\nTemplateID=" + std::to_string(placed[n].templateId) +
+             "\r\nPosition=" + std::to_string(placed[n].x) + " " + std::to_string(placed[n].y) +
+             "\r\nScale=1.000000\r\nMoveType=" + (n == FLAP_ENEMY ? "FlapBottom" : "None") +
+             "\r\nLayer=100\r\nMoveBorders=0.000000 1.000000\r\nBonus=0\r\nFlipXY=0 0\r\nTwist=0.000000\r\n"
+             "Fade=0\r\nRotate=0\r\n";
     return t;
 }
 
@@ -110,9 +112,7 @@ class GamePlay : public ::testing::Test {
         HRSRC found = FindResourceA(mResources, MAKEINTRESOURCEA(TEXT_RESOURCE_ID), TEXT_RESOURCE_TYPE);
         TextTable::LoadTexts(LockResource(LoadResource(mResources, found)),
                              SizeofResource(mResources, found));
-        static bool archiveOpen = false;
-        if (!archiveOpen) gArchive.Open(ContentFile("Quelvar.cfs").c_str());
-        archiveOpen = true;
+        gArchive.Open(ContentFile("Quelvar.cfs").c_str());
 
         // The game window's class, as the entry point registers it.
         WNDCLASSEXA windowClass{};
@@ -138,6 +138,10 @@ class GamePlay : public ::testing::Test {
         UnregisterClassA(Text(23), GetModuleHandleA(nullptr));
         TextTable::FreeTexts();
         FreeLibrary(mResources);
+        // The process's archive reader closes the archive again: the program's other tests read loose files
+        // of the names the archive holds.
+        std::destroy_at(&gArchive);
+        std::construct_at(&gArchive);
         FSOUND_Close();
         pt::UseManualClock(false);
     }
@@ -211,14 +215,51 @@ class GamePlay : public ::testing::Test {
         Frame();
     }
 
-    // A point of the target's picture on screen: the middle of its drawing, which the game's own test hits.
-    POINT AimAt(BillboardSprite& target)
+    // A point of the screen where the game's hit test meets this target (and not one in front of it): the
+    // middle of its drawing when that will do, else the first of a grid over it.
+    bool PointOn(BillboardSprite& target, POINT& at)
     {
         RECT r{};
-        EXPECT_TRUE(gGame.TargetScreenRect(target, r)) << "the target shows";
-        const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-        EXPECT_TRUE(gGame.PictureHit(target, at.x, at.y)) << "aimed at " << at.x << ", " << at.y;
+        if (!gGame.TargetScreenRect(target, r)) return false;
+        r.left = std::max<LONG>(r.left, 0), r.top = std::max<LONG>(r.top, 0);
+        r.right = std::min<LONG>(r.right, 800), r.bottom = std::min<LONG>(r.bottom, 600);
+        const auto meets = [&](int x, int y) {
+            for (auto it = gGame.Targets().rbegin(); it != gGame.Targets().rend(); ++it)
+                if (gGame.PictureHit(*it->second, x, y)) return it->second == &target;
+            return false;
+        };
+        at = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        if (r.left < r.right && r.top < r.bottom && meets(at.x, at.y)) return true;
+        for (at.y = r.top; at.y < r.bottom; at.y += 2)
+            for (at.x = r.left; at.x < r.right; at.x += 2)
+                if (meets(at.x, at.y)) return true;
+        return false;
+    }
+    POINT AimAt(BillboardSprite& target)
+    {
+        POINT at{};
+        EXPECT_TRUE(PointOn(target, at)) << "the target shows on screen";
         return at;
+    }
+    // A target showing on screen whose type is of a kind, with a point to hit it; null when none shows.
+    BillboardSprite* ShownTarget(bool (*kind)(uint32_t), POINT& at)
+    {
+        for (const auto& [depth, target] : gGame.Targets())
+            if (kind(target->Type()) && PointOn(*target, at)) return target;
+        return nullptr;
+    }
+    // A point of the screen where a shot hits nothing.
+    POINT EmptyPoint()
+    {
+        for (int y = 5; y < 600; y += 10)
+            for (int x = 5; x < 800; x += 10) {
+                const bool empty =
+                    std::none_of(gGame.Targets().begin(), gGame.Targets().end(),
+                                 [&](const auto& t) { return gGame.PictureHit(*t.second, x, y); });
+                if (empty) return {x, y};
+            }
+        ADD_FAILURE() << "no empty point on the screen";
+        return {0, 0};
     }
 
     // A click of the player's mouse at a point of the game window's client area, handled at once.

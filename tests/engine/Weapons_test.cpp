@@ -181,3 +181,24 @@ TEST_F(Weapons, AShotAtTheScreensEdgeHitsOnlyInsideIt)
         events.clear();
     }
 }
+
+TEST_F(Weapons, ATargetHitAtTheVeryStartOfTheClockIsHitOnce)
+{
+    // A flap hit while it comes out turns back from where it is; in the first moments of the level's clock
+    // its leaving starts at time 0.
+    StartRules(1);
+    Show({FLAP_ENEMY});
+    Frame(100);
+    ASSERT_LT(gGame.GameTime(true), 300u);
+    const POINT at = AimAt(Billboard(FLAP_ENEMY));
+    Click(at.x, at.y);
+    ASSERT_EQ(gGame.Stats().enemiesHit, 1u);
+    const int32_t score = gGame.Score();
+    int32_t points = 0;
+    EXPECT_FALSE(Billboard(FLAP_ENEMY).OnHit(gGame, points));
+    Click(at.x, at.y);
+    EXPECT_EQ(gGame.Stats().enemiesHit, 1u);
+    EXPECT_EQ(gGame.Score(), score);
+    Run(1000);
+    EXPECT_FALSE(Billboard(FLAP_ENEMY).IsShown()) << "it has left";
+}
