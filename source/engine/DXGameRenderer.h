@@ -110,7 +110,13 @@ class DXGameRenderer : public DXRenderer {
     D3DCOLOR Dimmed(D3DCOLOR colour) const;
     // The level has run out: its time limit reached, or without one the end of its timeline.
     bool LevelRunOut() const;
-    DWORD TimeFactorOf(DWORD ms) const { return static_cast<DWORD>(static_cast<float>(ms) * SpeedFactor()); }
+    // A duration stretched by the difficulty's time factor, truncated. The product is taken in double
+    // precision: rounded to a float first, 175 x 1.4f would make 245 ms, not the 244 that the factor a little
+    // below 1.4 gives.
+    DWORD TimeFactorOf(DWORD ms) const
+    {
+        return static_cast<DWORD>(static_cast<double>(ms) * static_cast<double>(SpeedFactor()));
+    }
 
     // Game state, for the game window, the weapons, tests and tools.
     int32_t Score() const { return Unscramble(mScore); }

@@ -218,16 +218,20 @@ void DXGameRenderer::ResetTargets()
 void DXGameRenderer::StartLevel(DWORD timeLimit, uint32_t gameNumber)
 {
     mMode = ModeNormal;
-    mScenes.clear();
+    // The scenes are placed and sorted where the level puts its targets, once per loaded level: a restart
+    // keeps them, as path targets stand wherever their last showing left them and would move their scenes.
+    if (mScenes.empty()) {
+        for (const auto& group : mGroups) {
+            group->ComputePosition();
+            mScenes.push_back(group.get());
+        }
+        std::stable_sort(mScenes.begin(), mScenes.end(),
+                         [](const BillboardPlayGroup* a, const BillboardPlayGroup* b) {
+                             return a->mPosition < b->mPosition;
+                         });
+    }
     for (auto& list : mModeScenes)
         list.clear();
-    for (const auto& group : mGroups) {
-        group->ComputePosition();
-        mScenes.push_back(group.get());
-    }
-    std::stable_sort(
-        mScenes.begin(), mScenes.end(),
-        [](const BillboardPlayGroup* a, const BillboardPlayGroup* b) { return a->mPosition < b->mPosition; });
     for (uint32_t mode = 0; mode < 5; ++mode)
         for (uint32_t i = 0; i < mScenes.size(); ++i)
             if (mScenes[i]->HasFocus(mode)) mModeScenes[mode].push_back(i);
@@ -261,6 +265,8 @@ void DXGameRenderer::StartLevel(DWORD timeLimit, uint32_t gameNumber)
     mBonusCursor = static_cast<DWORD>(LevelRandom()) % (BONUS_INTERVAL / 2);
     mCurrentScene = mScenes.empty() ? 0 : static_cast<uint32_t>(LevelRandom()) % mScenes.size();
     mWalkRight = LevelRandom() % 2 != 0;
+    // The walk starts afresh, so that a restart walks the scenes in the same order as the first start did.
+    mTurnCounter = 0;
     Event("start\t" + std::to_string(gameNumber) + "\t" + std::to_string(timeLimit));
     PrepareWave();
     if (!mScenes.empty()) PlaceCameraAt(static_cast<float>(mScenes[mCurrentScene]->mPosition));
@@ -403,9 +409,8 @@ void DXGameRenderer::ApplyBonus(uint32_t kind)
     case 1:
     case 2: {
         if (mScenario < 3) ShowMessage(WEAPON_MESSAGES[mScenario][kind]);
-        const DWORD expiry =
-            now + static_cast<DWORD>(TIME_FACTOR[mDifficulty] * static_cast<float>(BONUS_WEAPON_TIME));
-        mWeapons.SelectWeapon(static_cast<int>(kind) + 1, expiry, false, false);
+        mWeapons.SelectWeapon(static_cast<int>(kind) + 1, now + TimeFactorOf(BONUS_WEAPON_TIME), false,
+                              false);
         break;
     }
     case 3: {

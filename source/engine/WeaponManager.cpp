@@ -186,7 +186,7 @@ void WeaponManager::SetScenario(uint32_t scenario)
 
 DWORD WeaponManager::RoundTime(int slot) const
 {
-    return static_cast<DWORD>(static_cast<float>(mWeapons[slot].roundTime) * mGame->SpeedFactor());
+    return mGame->TimeFactorOf(static_cast<DWORD>(mWeapons[slot].roundTime));
 }
 
 DWORD WeaponManager::Now() const

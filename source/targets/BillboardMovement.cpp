@@ -429,7 +429,10 @@ bool BillboardSprite::OnHit(DXGameRenderer& renderer, int32_t& points)
         // would map elsewhere.
         const float range = mUpperBorder - mLowerBorder;
         const float along = range > 0 ? (GetPhase(now, false) - mLowerBorder) / range : 0.0f;
-        mDisappearStart = now - static_cast<DWORD>(std::clamp(along, 0.0f, 1.0f) * static_cast<float>(out));
+        // Early on the clock (the first moments of a level or a challenge) the leaving cannot have begun
+        // before time 0: a start that wrapped round would leave the target out and hittable again.
+        const DWORD back = static_cast<DWORD>(std::clamp(along, 0.0f, 1.0f) * static_cast<float>(out));
+        mDisappearStart = now - std::min(back, now);
         mGoneAt = mDisappearStart + out;
     } else {
         mDisappearStart = now;
