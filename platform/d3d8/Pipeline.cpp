@@ -200,7 +200,7 @@ UINT VerticesFor(D3DPRIMITIVETYPE type, UINT primitiveCount)
     }
 }
 
-void VertexPipeline::Prepare(const DeviceState& state, const FvfLayout& layout)
+void VertexPipeline::PrepareStates(const DeviceState& state, const FvfLayout& layout)
 {
     const DWORD* rs = state.renderStates;
     transformed_ = layout.transformed;
@@ -387,7 +387,7 @@ void VertexPipeline::Project(ClipVertex& v) const
 }
 
 void VertexPipeline::DrawTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
-                                  Rasterizer& rasterizer)
+                                  Rasterizer& rasterizer) const
 {
     if (transformed_) {
         DrawScreenTriangle(a.s, b.s, c.s, rasterizer);
@@ -435,7 +435,7 @@ void VertexPipeline::DrawTriangle(const ClipVertex& a, const ClipVertex& b, cons
 }
 
 bool VertexPipeline::DrawTrianglePair(const ClipVertex* const first[3], const ClipVertex* const second[3],
-                                      Rasterizer& rasterizer)
+                                      Rasterizer& rasterizer) const
 {
     for (const ClipVertex* const* triangle : {first, second})
         for (int i = 0; i < 3; ++i) {
@@ -449,7 +449,7 @@ bool VertexPipeline::DrawTrianglePair(const ClipVertex* const first[3], const Cl
 }
 
 void VertexPipeline::DrawScreenTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
-                                        Rasterizer& rasterizer)
+                                        Rasterizer& rasterizer) const
 {
     if (InsideScreenGuard(a) && InsideScreenGuard(b) && InsideScreenGuard(c)) {
         rasterizer.Triangle(a, b, c);
@@ -476,7 +476,7 @@ void VertexPipeline::DrawScreenTriangle(const ScreenVertex& a, const ScreenVerte
     for (int i = 1; i + 1 < count; ++i) rasterizer.Triangle(poly[0], poly[i], poly[i + 1]);
 }
 
-void VertexPipeline::DrawPoint(const ClipVertex& v, float size, Rasterizer& rasterizer)
+void VertexPipeline::DrawPoint(const ClipVertex& v, float size, Rasterizer& rasterizer) const
 {
     if (transformed_) {
         rasterizer.Point(v.s, size);
@@ -489,57 +489,101 @@ void VertexPipeline::DrawPoint(const ClipVertex& v, float size, Rasterizer& rast
     rasterizer.Point(p.s, size);
 }
 
-HRESULT VertexPipeline::Draw(const DrawCall& call, const DeviceState& state, Rasterizer& rasterizer)
+UINT VertexPipeline::IndexAt(UINT i) const
 {
-    const FvfLayout layout = DescribeFvf(call.fvf);
-    if (!layout.valid || !call.vertices || call.stride < static_cast<UINT>(layout.size)) return D3DERR_INVALIDCALL;
+    if (call_.indices16) return call_.indices16[i];
+    if (call_.indices32) return call_.indices32[i];
+    return i;
+}
+
+HRESULT VertexPipeline::Prepare(const DrawCall& call, const DeviceState& state)
+{
+    count_ = 0;
+    reachArea_ = 0.0;
+    call_ = call;
+    layout_ = DescribeFvf(call.fvf);
+    if (!layout_.valid || !call.vertices || call.stride < static_cast<UINT>(layout_.size))
+        return D3DERR_INVALIDCALL;
     const UINT count = VerticesFor(call.type, call.primitiveCount);
     if (count == 0) return call.primitiveCount == 0 ? D3D_OK : D3DERR_INVALIDCALL;
 
     // The highest vertex used must lie inside the vertex data.
-    auto indexAt = [&](UINT i) -> UINT {
-        if (call.indices16) return call.indices16[i];
-        if (call.indices32) return call.indices32[i];
-        return i;
-    };
     UINT highest = count - 1;
     if (call.indices16 || call.indices32) {
         highest = 0;
-        for (UINT i = 0; i < count; ++i) highest = std::max(highest, indexAt(i));
+        for (UINT i = 0; i < count; ++i)
+            highest = std::max(highest, IndexAt(i));
     }
-    if (size_t{highest} * call.stride + static_cast<size_t>(layout.size) > call.vertexBytes) return D3DERR_INVALIDCALL;
+    if (size_t{highest} * call.stride + static_cast<size_t>(layout_.size) > call.vertexBytes)
+        return D3DERR_INVALIDCALL;
 
-    Prepare(state, layout);
+    PrepareStates(state, layout_);
+    pointSize_ = StateFloat(state.renderStates[D3DRS_POINTSIZE]);
     processed_.resize(size_t{highest} + 1);
-    done_.assign(size_t{highest} + 1, 0);
-    auto vertex = [&](UINT i) -> const ClipVertex& {
-        const UINT index = indexAt(i);
-        if (!done_[index]) {
-            ClipVertex& v = processed_[index];
-            ProcessVertex(call.vertices + size_t{index} * call.stride, layout, v);
-            v.codes = 0;
-            if (!transformed_) {
-                for (int p = 0; p < kClipPlanes; ++p)
-                    v.codes |= static_cast<unsigned>(PlaneDistance(p, v.x, v.y, v.z, v.w) < 0.0f) << p;
-                if (v.codes == 0) Project(v);
-            }
-            done_[index] = 1;
+    used_.assign(size_t{highest} + 1, 0);
+    for (UINT i = 0; i < count; ++i)
+        used_[IndexAt(i)] = 1;
+    for (UINT index = 0; index <= highest; ++index) {
+        if (!used_[index]) continue;
+        ClipVertex& v = processed_[index];
+        ProcessVertex(call.vertices + size_t{index} * call.stride, layout_, v);
+        v.codes = 0;
+        if (!transformed_) {
+            for (int p = 0; p < kClipPlanes; ++p)
+                v.codes |= static_cast<unsigned>(PlaneDistance(p, v.x, v.y, v.z, v.w) < 0.0f) << p;
+            if (v.codes == 0) Project(v);
         }
-        return processed_[index];
-    };
+    }
+    count_ = count;
+    FindReach();
+    return D3D_OK;
+}
 
-    switch (call.type) {
-    case D3DPT_POINTLIST: {
-        const float stateSize = StateFloat(state.renderStates[D3DRS_POINTSIZE]);
+void VertexPipeline::FindReach()
+{
+    const float width = static_cast<float>(viewport_.Width), height = static_cast<float>(viewport_.Height);
+    // Points reach half their size around their vertex; a size from the vertices may be anything.
+    float margin = 1.0f;
+    if (call_.type == D3DPT_POINTLIST) {
+        if (layout_.pointSize >= 0 || !(pointSize_ < width + height)) {
+            reachArea_ = double(width) * height;
+            return;
+        }
+        margin += std::max(pointSize_, 0.0f) * 0.5f;
+    }
+    float left = width, top = height, right = 0.0f, bottom = 0.0f;
+    for (size_t i = 0; i < processed_.size(); ++i) {
+        if (!used_[i]) continue;
+        const ClipVertex& v = processed_[i];
+        // Clipped triangles may reach anywhere in the viewport.
+        if (v.codes != 0 || !(std::fabs(v.s.x) < 1e9f && std::fabs(v.s.y) < 1e9f)) {
+            reachArea_ = double(width) * height;
+            return;
+        }
+        left = std::min(left, v.s.x - static_cast<float>(viewport_.X));
+        right = std::max(right, v.s.x - static_cast<float>(viewport_.X));
+        top = std::min(top, v.s.y - static_cast<float>(viewport_.Y));
+        bottom = std::max(bottom, v.s.y - static_cast<float>(viewport_.Y));
+    }
+    const float w = std::clamp(right + margin, 0.0f, width) - std::clamp(left - margin, 0.0f, width);
+    const float h = std::clamp(bottom + margin, 0.0f, height) - std::clamp(top - margin, 0.0f, height);
+    reachArea_ = std::max(0.0, double(w) * h);
+}
+
+void VertexPipeline::Assemble(Rasterizer& rasterizer) const
+{
+    const UINT count = count_;
+    auto vertex = [&](UINT i) -> const ClipVertex& { return processed_[IndexAt(i)]; };
+    switch (call_.type) {
+    case D3DPT_POINTLIST:
         for (UINT i = 0; i < count; ++i) {
-            const ClipVertex& v = vertex(i);
-            const float size = layout.pointSize >= 0
-                                   ? ReadFloat(call.vertices + size_t{indexAt(i)} * call.stride + layout.pointSize)
-                                   : stateSize;
-            DrawPoint(v, size, rasterizer);
+            const float size =
+                layout_.pointSize >= 0
+                    ? ReadFloat(call_.vertices + size_t{IndexAt(i)} * call_.stride + layout_.pointSize)
+                    : pointSize_;
+            DrawPoint(vertex(i), size, rasterizer);
         }
         break;
-    }
     case D3DPT_TRIANGLELIST:
         for (UINT i = 0; i + 2 < count; i += 3) {
             const ClipVertex* first[3] = {&vertex(i), &vertex(i + 1), &vertex(i + 2)};
@@ -565,19 +609,13 @@ HRESULT VertexPipeline::Draw(const DrawCall& call, const DeviceState& state, Ras
                 DrawTriangle(b, a, c, rasterizer);
         }
         break;
-    case D3DPT_TRIANGLEFAN: {
-        const ClipVertex& centre = vertex(0);
-        for (UINT i = 1; i + 1 < count; ++i) {
-            const ClipVertex& b = vertex(i);
-            const ClipVertex& c = vertex(i + 1);
-            DrawTriangle(centre, b, c, rasterizer);
-        }
+    case D3DPT_TRIANGLEFAN:
+        for (UINT i = 1; i + 1 < count; ++i)
+            DrawTriangle(vertex(0), vertex(i), vertex(i + 1), rasterizer);
+        break;
+    default:
         break;
     }
-    default:
-        return D3DERR_INVALIDCALL;
-    }
-    return D3D_OK;
 }
 
 } // namespace platform::d3d

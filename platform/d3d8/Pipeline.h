@@ -45,9 +45,15 @@ UINT VerticesFor(D3DPRIMITIVETYPE type, UINT primitiveCount);
 
 class VertexPipeline {
 public:
-    // Checks the call against its vertex data and draws it. The rasterizer must have been begun with the
-    // pixel setup of the same states.
-    HRESULT Draw(const DrawCall& call, const DeviceState& state, Rasterizer& rasterizer);
+  // Checks the call against its vertex data, then transforms, lights and projects each vertex the call uses,
+  // once. The call's data must stay as they are until Assemble has drawn it.
+  HRESULT Prepare(const DrawCall& call, const DeviceState& state);
+  // Draws the prepared call's primitives into the rasterizer, which must have been begun with the pixel setup
+  // of the same states, clipping those that need it. It changes nothing here, so several threads may assemble
+  // one call at once, each into its own rasterizer.
+  void Assemble(Rasterizer& rasterizer) const;
+  // How many pixels of the viewport the prepared call may reach at most: the area its vertices span.
+  double ReachArea() const { return reachArea_; }
 
 private:
     struct ClipVertex {
@@ -58,18 +64,21 @@ private:
         unsigned codes;
     };
 
-    void Prepare(const DeviceState& state, const FvfLayout& layout);
+    void PrepareStates(const DeviceState& state, const FvfLayout& layout);
+    void FindReach();
     void ProcessVertex(const uint8_t* data, const FvfLayout& layout, ClipVertex& out) const;
     void Light(const uint8_t* data, const FvfLayout& layout, const float camera[3], ClipVertex& out) const;
     void Project(ClipVertex& v) const;
-    void DrawTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, Rasterizer& rasterizer);
+    UINT IndexAt(UINT i) const;
+    void DrawTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
+                      Rasterizer& rasterizer) const;
     // Two consecutive triangles of a list that need no clipping go to the rasterizer together, which may fill
     // them as one quadrilateral; false when they need clipping and must be drawn one by one.
     bool DrawTrianglePair(const ClipVertex* const first[3], const ClipVertex* const second[3],
-                          Rasterizer& rasterizer);
+                          Rasterizer& rasterizer) const;
     void DrawScreenTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
-                            Rasterizer& rasterizer);
-    void DrawPoint(const ClipVertex& v, float size, Rasterizer& rasterizer);
+                            Rasterizer& rasterizer) const;
+    void DrawPoint(const ClipVertex& v, float size, Rasterizer& rasterizer) const;
 
     struct CameraLight {
         float direction[3]; // towards the light, normalised, camera space
@@ -91,9 +100,15 @@ private:
     D3DMATERIAL8 material_{};
     int texCoordIndex_[kMaxStages] = {};
     D3DVIEWPORT8 viewport_{};
+    float pointSize_ = 1.0f;
 
+    // The prepared call.
+    DrawCall call_;
+    FvfLayout layout_;
+    UINT count_ = 0; // vertices its primitives take
+    double reachArea_ = 0.0;
     std::vector<ClipVertex> processed_;
-    std::vector<uint8_t> done_;
+    std::vector<uint8_t> used_;
 };
 
 } // namespace platform::d3d

@@ -122,24 +122,25 @@ uint32_t QuantizeForTarget(D3DFORMAT format, uint32_t argb)
     }
 }
 
-void Rasterizer::Begin(const PixelSetup& setup, const RenderTarget& target, bool specialised, bool quads)
+void PlanRaster(const PixelSetup& setup, const RenderTarget& target, bool specialised, bool quads,
+                RasterPlan& plan)
 {
-    setup_ = &setup;
-    quads_ = quads;
-    quadsFilled_ = 0;
-    target_ = target;
-    pixels_ = 0;
+    plan.setup = &setup;
+    plan.quads = quads;
+    plan.target = target;
     for (int i = 0; i < setup.stageCount; ++i) {
         const StageSetup& st = setup.stages[i];
-        plans_[i].colorPassThrough = !st.textured && ReadsTexture(st.colorOp, st.colorArg1, st.colorArg2);
-        plans_[i].alphaDisabled = st.alphaOp == D3DTOP_DISABLE;
-        plans_[i].alphaPassThrough = !st.textured && ReadsTexture(st.alphaOp, st.alphaArg1, st.alphaArg2);
+        StagePlan& p = plan.plans[i];
+        p.colorPassThrough = !st.textured && ReadsTexture(st.colorOp, st.colorArg1, st.colorArg2);
+        p.alphaDisabled = st.alphaOp == D3DTOP_DISABLE;
+        p.alphaPassThrough = !st.textured && ReadsTexture(st.alphaOp, st.alphaArg1, st.alphaArg2);
         const double bias = static_cast<double>(st.lodBias);
-        plans_[i].minifyAbove = std::exp2(-2.0 * bias);
-        for (int k = 0; k < kMaxLevels; ++k) plans_[i].levelFrom[k] = std::exp2(2.0 * k - 1.0 - 2.0 * bias);
+        p.minifyAbove = std::exp2(-2.0 * bias);
+        for (int k = 0; k < kMaxLevels; ++k)
+            p.levelFrom[k] = std::exp2(2.0 * k - 1.0 - 2.0 * bias);
         auto linear = [](DWORD f) { return f == D3DTEXF_LINEAR || f == D3DTEXF_ANISOTROPIC; };
-        plans_[i].footprintMatters = (st.mipFilter != D3DTEXF_NONE && st.texture.levels > 1) ||
-                                     linear(st.minFilter) != linear(st.magFilter);
+        p.footprintMatters = (st.mipFilter != D3DTEXF_NONE && st.texture.levels > 1) ||
+                             linear(st.minFilter) != linear(st.magFilter);
     }
 
     const bool depth = target.depth && (setup.depthTest || setup.depthWrite);
@@ -151,22 +152,23 @@ void Rasterizer::Begin(const PixelSetup& setup, const RenderTarget& target, bool
     else if (LeavesColour(setup))
         o = OutputKind::None;
 
-    span_ = &SpanLoop<TexKind::Any, CombineKind::Generic, AlphaKind::Any, DepthKind::Any, OutputKind::Any>;
-    wide_ = specialised && WideSpansAvailable();
+    plan.span =
+        &SpanLoop<TexKind::Any, CombineKind::Generic, AlphaKind::Any, DepthKind::Any, OutputKind::Any>;
+    plan.wide = specialised && WideSpansAvailable();
     if (!specialised || setup.addSpecular) return;
 
     const StageSetup& s0 = setup.stages[0];
-    const StagePlan& p0 = plans_[0];
+    const StagePlan& p0 = plan.plans[0];
     if (setup.stageCount == 0 || (setup.stageCount == 1 && p0.colorPassThrough &&
                                   (p0.alphaDisabled || p0.alphaPassThrough))) {
-        span_ = PickSpecialised<TexKind::None, CombineKind::Diffuse>(a, d, o);
+        plan.span = PickSpecialised<TexKind::None, CombineKind::Diffuse>(a, d, o);
         return;
     }
     // Stages without any texture (lit text with a texture factor, say): the general cascade without samplers.
     bool anyTexture = false;
     for (int i = 0; i < setup.stageCount; ++i) anyTexture = anyTexture || setup.stages[i].textured;
     if (!anyTexture) {
-        span_ = PickSpecialised<TexKind::None, CombineKind::Generic>(a, d, o);
+        plan.span = PickSpecialised<TexKind::None, CombineKind::Generic>(a, d, o);
         return;
     }
     if (setup.stageCount != 1 || !s0.textured) return;
@@ -178,12 +180,21 @@ void Rasterizer::Begin(const PixelSetup& setup, const RenderTarget& target, bool
     auto isPoint = [](DWORD f) { return f == D3DTEXF_POINT || f == D3DTEXF_NONE; };
     auto isLinear = [](DWORD f) { return f == D3DTEXF_LINEAR || f == D3DTEXF_ANISOTROPIC; };
     if (isPoint(s0.minFilter) && isPoint(s0.magFilter)) {
-        span_ = alphaFromTexture ? PickSpecialised<TexKind::Point, CombineKind::ModulateTexAlpha>(a, d, o)
-                                 : PickSpecialised<TexKind::Point, CombineKind::ModulateBoth>(a, d, o);
+        plan.span = alphaFromTexture ? PickSpecialised<TexKind::Point, CombineKind::ModulateTexAlpha>(a, d, o)
+                                     : PickSpecialised<TexKind::Point, CombineKind::ModulateBoth>(a, d, o);
     } else if (isLinear(s0.minFilter) && isLinear(s0.magFilter)) {
-        span_ = alphaFromTexture ? PickSpecialised<TexKind::Linear, CombineKind::ModulateTexAlpha>(a, d, o)
-                                 : PickSpecialised<TexKind::Linear, CombineKind::ModulateBoth>(a, d, o);
+        plan.span = alphaFromTexture
+                        ? PickSpecialised<TexKind::Linear, CombineKind::ModulateTexAlpha>(a, d, o)
+                        : PickSpecialised<TexKind::Linear, CombineKind::ModulateBoth>(a, d, o);
     }
+}
+
+void Rasterizer::Begin(const RasterPlan& plan, Band band)
+{
+    plan_ = &plan;
+    band_ = band;
+    pixels_ = 0;
+    quadsFilled_ = 0;
 }
 
 // ---- triangles
@@ -268,7 +279,7 @@ void Rasterizer::Triangle(const ScreenVertex& a, const ScreenVertex& b, const Sc
     const ScreenVertex* v[3] = {&a, &b, &c};
     if (!Drawable(a) || !Drawable(b) || !Drawable(c)) return;
     const int64_t area = SnappedArea(a, b, c);
-    if (area == 0 || Culled(setup_->cullMode, area)) return;
+    if (area == 0 || Culled(plan_->setup->cullMode, area)) return;
     if (area < 0) std::swap(v[1], v[2]);
     Fill<3>(v, 0, v, nullptr);
 }
@@ -281,7 +292,7 @@ void Rasterizer::TrianglePair(const ScreenVertex* const first[3], const ScreenVe
     };
     // The shared edge: first's edge from p to q is second's edge from q to p.
     int edge = -1, across = -1;
-    for (int i = 0; i < 3 && quads_ && edge < 0; ++i)
+    for (int i = 0; i < 3 && plan_->quads && edge < 0; ++i)
         for (int j = 0; j < 3; ++j)
             if (SameVertex(*second[j], *first[(i + 1) % 3]) && SameVertex(*second[(j + 1) % 3], *first[i])) {
                 edge = i;
@@ -307,8 +318,8 @@ void Rasterizer::TrianglePair(const ScreenVertex* const first[3], const ScreenVe
     for (int i = 0; i < 4; ++i)
         if (turn[i] == 0 || (turn[i] > 0) != clockwise) return oneByOne();
     // With flat shading each triangle takes its first vertex's colours.
-    if (setup_->flatShading && !SameColours(*first[0], *second[0])) return oneByOne();
-    if (Culled(setup_->cullMode, turn[0])) return;
+    if (plan_->setup->flatShading && !SameColours(*first[0], *second[0])) return oneByOne();
+    if (Culled(plan_->setup->cullMode, turn[0])) return;
 
     // The first triangle's vertices as Triangle orders them give the planes; the polygon goes clockwise. It
     // covers exactly the pixels the two triangles cover, also where a shared corner lies on a pixel centre: the
@@ -319,10 +330,7 @@ void Rasterizer::TrianglePair(const ScreenVertex* const first[3], const ScreenVe
         std::swap(planes[1], planes[2]);
         std::swap(outline[1], outline[3]);
     }
-    if (Fill<4>(planes, 0, outline, fourth))
-        ++quadsFilled_;
-    else
-        oneByOne();
+    if (!Fill<4>(planes, 0, outline, fourth)) oneByOne();
 }
 
 template <int kCorners>
@@ -330,7 +338,7 @@ bool Rasterizer::Fill(const ScreenVertex* const v[3], int provoking, const Scree
                       const ScreenVertex* onPlane)
 {
     constexpr int corners = kCorners;
-    const PixelSetup& ps = *setup_;
+    const PixelSetup& ps = *plan_->setup;
     int64_t X[4], Y[4];
     for (int i = 0; i < corners; ++i) {
         X[i] = Snap(outline[i]->x);
@@ -350,25 +358,32 @@ bool Rasterizer::Fill(const ScreenVertex* const v[3], int provoking, const Scree
         bias[k] = topLeft ? 0 : 1;
     }
 
-    const RenderTarget& rt = target_;
+    const RenderTarget& rt = plan_->target;
     const int64_t minY = *std::min_element(Y, Y + corners), maxY = *std::max_element(Y, Y + corners);
     const int64_t minX = *std::min_element(X, X + corners), maxX = *std::max_element(X, X + corners);
     const int rowFirst = static_cast<int>(std::max<int64_t>(CeilDiv(minY, kSubpixel), rt.clipTop));
     const int rowLast = static_cast<int>(std::min<int64_t>(FloorDiv(maxY, kSubpixel), rt.clipBottom - 1));
     const int colFirst = static_cast<int>(std::max<int64_t>(CeilDiv(minX, kSubpixel), rt.clipLeft));
     const int colLast = static_cast<int>(std::min<int64_t>(FloorDiv(maxX, kSubpixel), rt.clipRight - 1));
-    if (rowFirst > rowLast || colFirst > colLast) return true;
+    if (rowFirst > rowLast || colFirst > colLast) {
+        if (kCorners == 4 && band_.index == 0) ++quadsFilled_;
+        return true;
+    }
+    // The rows of other bands are theirs: a band that has none here is done (whatever the fourth vertex's
+    // planes, the triangles lie in these rows too).
+    const int bandFirst = band_.FirstFrom(rowFirst);
+    if (bandFirst > rowLast) return true;
 
     // Attribute planes, from the snapped positions of the plane triangle (a triangle's own outline).
     int64_t PX[3] = {X[0], X[1], X[2]}, PY[3] = {Y[0], Y[1], Y[2]};
     if (outline != v)
         for (int i = 0; i < 3; ++i) PX[i] = Snap(v[i]->x), PY[i] = Snap(v[i]->y);
     SpanContext ctx;
-    ctx.setup = setup_;
-    ctx.target = &target_;
-    ctx.plans = plans_;
+    ctx.setup = plan_->setup;
+    ctx.target = &plan_->target;
+    ctx.plans = plan_->plans;
     ctx.pixelCounter = &pixels_;
-    ctx.wide = wide_;
+    ctx.wide = plan_->wide;
     const double fx0 = static_cast<double>(PX[0]) / kSubpixel, fy0 = static_cast<double>(PY[0]) / kSubpixel;
     const double dx1 = static_cast<double>(PX[1] - PX[0]) / kSubpixel, dy1 = static_cast<double>(PY[1] - PY[0]) / kSubpixel;
     const double dx2 = static_cast<double>(PX[2] - PX[0]) / kSubpixel, dy2 = static_cast<double>(PY[2] - PY[0]) / kSubpixel;
@@ -420,6 +435,8 @@ bool Rasterizer::Fill(const ScreenVertex* const v[3], int provoking, const Scree
             ctx.attr[kAttrTex + 2 * s + k] = attributePlane(v[0]->tex[s][k], v[1]->tex[s][k], v[2]->tex[s][k]);
     }
     if (onPlane && !OnPlanes(ctx, *onPlane, *v[0])) return false;
+    // A polygon is counted by the band of its first row.
+    if (kCorners == 4 && bandFirst == rowFirst) ++quadsFilled_;
     if (!ctx.perspective)
         for (int s = 0; s < ps.stageCount; ++s)
             if (ps.stages[s].textured) PrepareAffineStage(ctx, s, ctx.affine[s]);
@@ -435,7 +452,7 @@ bool Rasterizer::Fill(const ScreenVertex* const v[3], int provoking, const Scree
         bool horizontalInside = true;
     };
     EdgeWalk walks[4];
-    const int64_t py0 = int64_t{rowFirst} * kSubpixel;
+    const int64_t py0 = int64_t{bandFirst} * kSubpixel;
     for (int k = 0; k < corners; ++k) {
         EdgeWalk& w = walks[k];
         const int64_t K = B[k] * py0 + C[k];
@@ -463,7 +480,11 @@ bool Rasterizer::Fill(const ScreenVertex* const v[3], int provoking, const Scree
             w.kind = 0;
         }
     }
-    for (int row = rowFirst; row <= rowLast; ++row) {
+    // The band's rows come in strips with other bands' strips between them, which the walks step over.
+    const int skipped = (band_.count - 1) * kStripRows;
+    int ownedFrom = bandFirst;
+    int ownedTo = band_.count == 1 ? rowLast + 1 : ((bandFirst >> kStripShift) + 1) << kStripShift;
+    for (int row = bandFirst; row <= rowLast; ++row) {
         int64_t left = colFirst, right = colLast;
         bool empty = false;
         for (int k = 0; k < corners; ++k) {
@@ -490,8 +511,12 @@ bool Rasterizer::Fill(const ScreenVertex* const v[3], int provoking, const Scree
                 empty = true;
             }
         }
-        if (empty || left > right) continue;
-        span_(ctx, row, static_cast<int>(left), static_cast<int>(right));
+        if (row == ownedTo) {
+            ownedFrom = ownedTo + skipped;
+            ownedTo = ownedFrom + kStripRows;
+        }
+        if (empty || left > right || row < ownedFrom) continue;
+        plan_->span(ctx, row, static_cast<int>(left), static_cast<int>(right));
     }
     return true;
 }
@@ -504,18 +529,19 @@ void Rasterizer::Point(const ScreenVertex& v, float size)
     if (!(size > 0.0f)) size = 1.0f;
     const double half = static_cast<double>(size) * 0.5;
     // The square's left and top edges are inclusive, its right and bottom edges exclusive.
-    const int left = std::max(static_cast<int>(std::ceil(v.x - half)), target_.clipLeft);
-    const int right = std::min(static_cast<int>(std::ceil(v.x + half)) - 1, target_.clipRight - 1);
-    const int top = std::max(static_cast<int>(std::ceil(v.y - half)), target_.clipTop);
-    const int bottom = std::min(static_cast<int>(std::ceil(v.y + half)) - 1, target_.clipBottom - 1);
-    if (left > right || top > bottom) return;
+    const int left = std::max(static_cast<int>(std::ceil(v.x - half)), plan_->target.clipLeft);
+    const int right = std::min(static_cast<int>(std::ceil(v.x + half)) - 1, plan_->target.clipRight - 1);
+    const int top = std::max(static_cast<int>(std::ceil(v.y - half)), plan_->target.clipTop);
+    const int bottom = std::min(static_cast<int>(std::ceil(v.y + half)) - 1, plan_->target.clipBottom - 1);
+    const int first = band_.FirstFrom(top);
+    if (left > right || first > bottom) return;
 
     SpanContext ctx;
-    ctx.setup = setup_;
-    ctx.target = &target_;
-    ctx.plans = plans_;
+    ctx.setup = plan_->setup;
+    ctx.target = &plan_->target;
+    ctx.plans = plan_->plans;
     ctx.pixelCounter = &pixels_;
-    ctx.wide = wide_;
+    ctx.wide = plan_->wide;
     ctx.perspective = false;
     ctx.q = ConstantPlane(1.0);
     ctx.z = ConstantPlane(v.z);
@@ -524,9 +550,10 @@ void Rasterizer::Point(const ScreenVertex& v, float size)
     ctx.specular = PackColour(specularRgba);
     for (int s = 0; s < kMaxStages; ++s)
         for (int k = 0; k < 2; ++k) ctx.attr[kAttrTex + 2 * s + k] = ConstantPlane(v.tex[s][k]);
-    for (int s = 0; s < setup_->stageCount; ++s)
-        if (setup_->stages[s].textured) PrepareAffineStage(ctx, s, ctx.affine[s]);
-    for (int row = top; row <= bottom; ++row) span_(ctx, row, left, right);
+    for (int s = 0; s < plan_->setup->stageCount; ++s)
+        if (plan_->setup->stages[s].textured) PrepareAffineStage(ctx, s, ctx.affine[s]);
+    for (int row = first; row <= bottom; ++row)
+        if (band_.Owns(row)) plan_->span(ctx, row, left, right);
 }
 
 } // namespace platform::d3d
