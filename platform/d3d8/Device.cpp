@@ -746,6 +746,7 @@ HRESULT Device::Draw(const DrawCall& call)
     // A lost device accepts drawing and does nothing with it.
     if (lost_) return D3D_OK;
     lastDrawPixels_ = lastDrawQuads_ = 0;
+    lastDrawBands_ = 0;
     const HRESULT hr = pipeline_.Prepare(call, state_);
     if (FAILED(hr)) return hr;
     BuildPixelSetup(layout, pixelSetup_);
@@ -756,6 +757,7 @@ HRESULT Device::Draw(const DrawCall& call)
         rasterizer.Begin(rasterPlan_, band);
         pipeline_.Assemble(rasterizer);
     });
+    lastDrawBands_ = bands;
     for (int i = 0; i < bands; ++i) {
         lastDrawPixels_ += rasterizers_[static_cast<size_t>(i)].PixelsVisited();
         lastDrawQuads_ += rasterizers_[static_cast<size_t>(i)].QuadsFilled();

@@ -113,6 +113,8 @@ public:
     uint64_t PresentCount() const { return presents_; }
     uint64_t LastDrawPixels() const { return lastDrawPixels_; }
     uint64_t LastDrawQuads() const { return lastDrawQuads_; }
+    int LastDrawBands() const { return lastDrawBands_; }
+    const std::vector<uint16_t>& DepthBuffer() const { return depth_; }
     const CursorImage& Cursor() const { return cursor_; }
     HWND PresentWindow() const;
 
@@ -153,6 +155,7 @@ private:
     uint64_t lastPresentMicroseconds_ = 0;
     uint64_t lastDrawPixels_ = 0;
     uint64_t lastDrawQuads_ = 0;
+    int lastDrawBands_ = 0;
     CursorImage cursor_;
 
     VertexPipeline pipeline_;

@@ -21,9 +21,11 @@ void Relax()
 #endif
 }
 
-// Polls `ready` for up to kSpinTime; its last answer.
-template <typename Ready> bool SpinFor(Ready ready)
+// Polls `ready` for up to kSpinTime (not at all without `spin`: with more threads than processors, the thread
+// awaited may need this one's processor); its last answer.
+template <typename Ready> bool SpinFor(bool spin, Ready ready)
 {
+    if (!spin) return ready();
     const auto until = std::chrono::steady_clock::now() + kSpinTime;
     for (unsigned i = 1;; ++i) {
         if (ready()) return true;
@@ -49,6 +51,7 @@ int DefaultRasterThreads()
 RasterThreads::RasterThreads(int count)
 {
     count = std::clamp(count, 1, kMaxRasterThreads);
+    spin_ = static_cast<unsigned>(count) <= std::thread::hardware_concurrency();
     try {
         workers_.reserve(static_cast<size_t>(count - 1));
         for (int i = 1; i < count; ++i)
@@ -88,7 +91,7 @@ void RasterThreads::Dispatch(void (*call)(void*, Band), void* job)
     generation_.fetch_add(1, std::memory_order_acq_rel);
     generation_.notify_all();
     call(job, Band{0, count});
-    if (!SpinFor([this] { return remaining_.load(std::memory_order_acquire) == 0; })) {
+    if (!SpinFor(spin_, [this] { return remaining_.load(std::memory_order_acquire) == 0; })) {
         for (int left; (left = remaining_.load(std::memory_order_acquire)) != 0;)
             remaining_.wait(left, std::memory_order_acquire);
     }
@@ -98,7 +101,7 @@ void RasterThreads::Work(int index, int count)
 {
     uint32_t seen = 0;
     for (;;) {
-        if (!SpinFor([&] { return generation_.load(std::memory_order_acquire) != seen; }))
+        if (!SpinFor(spin_, [&] { return generation_.load(std::memory_order_acquire) != seen; }))
             generation_.wait(seen, std::memory_order_acquire);
         seen = generation_.load(std::memory_order_acquire);
         if (stopping_.load(std::memory_order_acquire)) return;

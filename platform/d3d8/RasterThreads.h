@@ -57,6 +57,7 @@ class RasterThreads {
     void Stop();
 
     std::vector<std::thread> workers_;
+    bool spin_ = true; // waits begin by polling for a while
     void (*call_)(void*, Band) = nullptr;
     void* job_ = nullptr;
     // Bumped for each job (and once more to stop); workers wait for it to change.
