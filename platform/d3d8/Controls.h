@@ -38,4 +38,7 @@ UINT ReportedRate();
 
 std::vector<Device*>& LiveDevices();
 
+// The number of threads that share the drawing: the test setting, else DefaultRasterThreads().
+int RasterThreadCount();
+
 } // namespace platform::d3d

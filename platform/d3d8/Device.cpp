@@ -423,8 +423,7 @@ RenderTarget Device::MakeTarget() const
 
 template <typename Job> int Device::ForEachBand(bool split, Job job)
 {
-    const int wanted =
-        CurrentControls().rasterThreads > 0 ? CurrentControls().rasterThreads : DefaultRasterThreads();
+    const int wanted = RasterThreadCount();
     if (wanted == 1 || !split) {
         job(Band{});
         return 1;
@@ -433,8 +432,9 @@ template <typename Job> int Device::ForEachBand(bool split, Job job)
         threads_.reset(); // its workers end first
         threads_ = std::make_unique<RasterThreads>(wanted);
     }
-    threads_->Run(job);
-    return threads_->Count();
+    const int bands = threads_->Count();
+    threads_->Run(bands, job);
+    return bands;
 }
 
 namespace {

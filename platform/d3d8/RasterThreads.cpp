@@ -55,7 +55,7 @@ RasterThreads::RasterThreads(int count)
     try {
         workers_.reserve(static_cast<size_t>(count - 1));
         for (int i = 1; i < count; ++i)
-            workers_.emplace_back([this, i, count] { Work(i, count); });
+            workers_.emplace_back([this] { Work(); });
     } catch (const std::system_error&) {
         // The system starts no more threads: draw on the calling thread alone.
         Stop();
@@ -77,27 +77,42 @@ void RasterThreads::Stop()
     workers_.clear();
 }
 
-void RasterThreads::Dispatch(void (*call)(void*, Band), void* job)
+void RasterThreads::Dispatch(int bands, void (*call)(void*, Band), void* job)
 {
-    const int count = Count();
-    if (count == 1) {
-        call(job, Band{});
+    bands = std::clamp(bands, 1, kMaxRasterThreads);
+    if (workers_.empty()) {
+        for (int i = 0; i < bands; ++i)
+            call(job, Band{i, bands});
         return;
     }
     call_ = call;
     job_ = job;
-    remaining_.store(count - 1, std::memory_order_relaxed);
-    // Publishes the job with it.
+    done_.store(0, std::memory_order_relaxed);
+    // Hands the job out: a band is taken by whoever counts it off first (the job's fields are visible to it).
+    claims_.store(static_cast<uint32_t>(bands) << 16, std::memory_order_release);
     generation_.fetch_add(1, std::memory_order_acq_rel);
     generation_.notify_all();
-    call(job, Band{0, count});
-    if (!SpinFor(spin_, [this] { return remaining_.load(std::memory_order_acquire) == 0; })) {
-        for (int left; (left = remaining_.load(std::memory_order_acquire)) != 0;)
-            remaining_.wait(left, std::memory_order_acquire);
+    TakeBands();
+    if (!SpinFor(spin_, [&] { return done_.load(std::memory_order_acquire) == bands; })) {
+        for (int done; (done = done_.load(std::memory_order_acquire)) != bands;)
+            done_.wait(done, std::memory_order_acquire);
     }
 }
 
-void RasterThreads::Work(int index, int count)
+void RasterThreads::TakeBands()
+{
+    for (;;) {
+        // The band count in the high half, the next band in the low half: one count-off hands out one band of
+        // the current job, never one of a job handed out before or after.
+        const uint32_t claim = claims_.fetch_add(1, std::memory_order_acq_rel);
+        const int index = static_cast<int>(claim & 0xFFFF), count = static_cast<int>(claim >> 16);
+        if (index >= count) return;
+        call_(job_, Band{index, count});
+        if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == count) done_.notify_one();
+    }
+}
+
+void RasterThreads::Work()
 {
     uint32_t seen = 0;
     for (;;) {
@@ -105,8 +120,7 @@ void RasterThreads::Work(int index, int count)
             generation_.wait(seen, std::memory_order_acquire);
         seen = generation_.load(std::memory_order_acquire);
         if (stopping_.load(std::memory_order_acquire)) return;
-        call_(job_, Band{index, count});
-        if (remaining_.fetch_sub(1, std::memory_order_acq_rel) == 1) remaining_.notify_one();
+        TakeBands();
     }
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The threads that share the drawing of a frame. Work on the target (a draw call's triangles, a clear, the
 // copy of a presentation) is split by rows: the rows are dealt out in strips of kStripRows to the bands in
-// turn, and each band is worked by one thread, the calling thread taking band 0. Every band goes through the
-// whole call in its order and no two bands share a row, so a pixel is written by one thread only, in the
-// order of the calls: the pixels are the same whatever the number of bands.
+// turn, and each band is worked by one thread. Every band goes through the whole call in its order, no two
+// bands share a row, and a call is done before the next begins, so each pixel sees the calls in their order:
+// the pixels are the same whatever the number of bands and whichever thread works which.
 #include <atomic>
 #include <cstdint>
 #include <thread>
@@ -46,14 +46,16 @@ class RasterThreads {
 
     int Count() const { return static_cast<int>(workers_.size()) + 1; }
 
-    // Calls job(Band) once for each band 0 to Count() - 1, band 0 on this thread, the others at the same time
-    // on the workers, and returns when all are done. What the job reads and writes is handed over both ways.
-    template <typename Job> void Run(Job& job) { Dispatch(&Call<Job>, &job); }
+    // Calls job(Band) once for each of `bands` bands (at most kMaxRasterThreads), each on whichever thread
+    // takes it first, this one included, and returns when all are done: a worker kept from running holds
+    // nothing up but the band it has taken. What the job reads and writes is handed over both ways.
+    template <typename Job> void Run(int bands, Job& job) { Dispatch(bands, &Call<Job>, &job); }
 
   private:
     template <typename Job> static void Call(void* job, Band band) { (*static_cast<Job*>(job))(band); }
-    void Dispatch(void (*call)(void*, Band), void* job);
-    void Work(int index, int count);
+    void Dispatch(int bands, void (*call)(void*, Band), void* job);
+    void TakeBands();
+    void Work();
     void Stop();
 
     std::vector<std::thread> workers_;
@@ -62,7 +64,9 @@ class RasterThreads {
     void* job_ = nullptr;
     // Bumped for each job (and once more to stop); workers wait for it to change.
     std::atomic<uint32_t> generation_{0};
-    std::atomic<int> remaining_{0};
+    // The job's band count << 16 | the next band to take.
+    std::atomic<uint32_t> claims_{0};
+    std::atomic<int> done_{0};
     std::atomic<bool> stopping_{false};
 };
 

@@ -41,6 +41,8 @@ void UseQuads(bool use);
 // The number of threads that share the drawing (0, the default: QV_RASTER_THREADS when set, else one per
 // processor). Any number gives the same pixels and depth values.
 void SetRasterThreads(int count);
+// How many threads share the drawing now.
+int RasterThreads();
 
 // Device loss: a lost device answers D3DERR_DEVICELOST; once restored it answers D3DERR_DEVICENOTRESET until
 // the program resets it.

@@ -3,6 +3,7 @@
 #include "D3DTestSupport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -312,17 +313,21 @@ TEST(RasterThreads, BandsTakeTheirStripsInTurn)
 
 TEST(RasterThreads, EveryJobRunsEachBandOnceAndTheCountComesFromTheEnvironment)
 {
-    platform::d3d::RasterThreads threads(4);
-    ASSERT_EQ(threads.Count(), 4);
-    std::vector<int> runs(4, 0);
-    for (int job = 0; job < 500; ++job) {
-        auto count = [&](platform::d3d::Band band) {
-            EXPECT_EQ(band.count, 4);
-            ++runs[static_cast<size_t>(band.index)];
-        };
-        threads.Run(count);
+    // More bands than threads, and fewer.
+    platform::d3d::RasterThreads threads(3);
+    ASSERT_EQ(threads.Count(), 3);
+    for (int bands : {5, 2}) {
+        std::vector<std::atomic<int>> runs(static_cast<size_t>(bands));
+        for (int job = 0; job < 300; ++job) {
+            auto count = [&](platform::d3d::Band band) {
+                EXPECT_EQ(band.count, bands);
+                runs[static_cast<size_t>(band.index)].fetch_add(1);
+            };
+            threads.Run(bands, count);
+        }
+        for (const auto& n : runs)
+            EXPECT_EQ(n.load(), 300) << bands << " bands";
     }
-    EXPECT_EQ(runs, std::vector<int>(4, 500));
 
     const char* saved = std::getenv("QV_RASTER_THREADS");
     const std::string restore = saved ? saved : "";
