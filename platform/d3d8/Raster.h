@@ -24,7 +24,19 @@ struct ScreenVertex {
     float diffuse[4];  // red, green, blue, alpha from 0 to 255
     float specular[4]; // red, green, blue (alpha unused) from 0 to 255
     float tex[kMaxStages][2];
+    // From the values above, by SnapToGrid: whether the rasterizer can interpolate from the vertex at all,
+    // and then its position in 1/256 pixels, on which coverage is decided.
+    int32_t drawable;
+    int32_t gridX, gridY;
 };
+
+// Works out the vertex's grid position; whoever makes a vertex for the rasterizer calls it once its position
+// and rhw are final.
+void SnapToGrid(ScreenVertex& v);
+
+// Whether the rasterizer drops the triangle before filling it: a vertex it cannot interpolate from, no area
+// on the grid, or facing away under the cull mode.
+bool Dropped(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, DWORD cullMode);
 
 // A texture as the rasterizer samples it: 0xAARRGGBB levels.
 struct TextureView {
@@ -116,6 +128,8 @@ struct RasterPlan {
     RenderTarget target;
     StagePlan plans[kMaxStages] = {};
     SpanFunction span = nullptr;
+    // For untextured triangles of one colour, the loop `span` itself hands their spans to (or null).
+    SpanFunction flat = nullptr;
     bool wide = false;
     bool quads = false;
 };
