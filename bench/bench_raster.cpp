@@ -1,9 +1,10 @@
-// The software rasterizer on a reference frame of the game at 800 x 600, single-threaded: a full-screen R5G6B5
-// background, a full-screen alpha-tested A1R5G5B5 level picture in 128 x 128 tiles, the depth-only pass of twenty
-// 200 x 200 targets, the twenty targets themselves flapping with perspective, 5,000 lit mesh triangles of
-// heads-up text and 180 blended points. Prints the median milliseconds per frame (and per part of it), the
-// ratio to copying five 800 x 600 32-bit frames with memcpy in the same run, and the same frame with the general
-// span loop only.
+// The software rasterizer on a reference frame of the game at 800 x 600: a full-screen R5G6B5 background, a
+// full-screen alpha-tested A1R5G5B5 level picture in 128 x 128 tiles, the depth-only pass of twenty 200 x 200
+// targets, the twenty targets themselves flapping with perspective, 5,000 lit mesh triangles of heads-up text
+// and 180 blended points. Prints, on one thread, the median milliseconds per frame (and per part of it), the
+// lit meshes' time per triangle, the ratio to copying five 800 x 600 32-bit frames with memcpy in the same
+// run, and the same frame with the general span loop only; then the frame's wall-clock time on one thread and
+// on all the drawing threads (frames drawn in turn with each), and their ratio.
 #include <algorithm>
 #include <ctime>
 #include <cmath>
@@ -50,6 +51,14 @@ double NowMs()
 {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// The wall clock, for drawing shared among threads.
+double WallMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
@@ -178,6 +187,7 @@ struct Scene {
     std::vector<ColourVertex> points;
     D3DXMATRIX view, projection;
     uint64_t pixels[6] = {}; // pixels the span loops visited, per part, over all frames
+    uint64_t meshTriangles = 0; // lit mesh triangles drawn, over all frames
     uint64_t frames = 0;
 };
 
@@ -335,6 +345,7 @@ void DrawFrame(Scene& s, Parts& t)
         d->SetTransform(D3DTS_WORLD, &world);
         s.glyph->DrawSubset(0);
         s.pixels[4] += platform::testing::LastDrawPixels(d);
+        s.meshTriangles += s.glyphFaces;
     }
     d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
     d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
@@ -377,6 +388,7 @@ double MemcpyFiveFramesMs()
 
 void Run(Scene& scene, std::vector<double>& frames, std::vector<Parts>& parts)
 {
+    platform::testing::SetRasterThreads(1);
     Parts t;
     for (int i = 0; i < 3; ++i) DrawFrame(scene, t); // warm: texture caches, vertex buffers
     for (int i = 0; i < gFrames; ++i) {
@@ -385,6 +397,28 @@ void Run(Scene& scene, std::vector<double>& frames, std::vector<Parts>& parts)
         frames.push_back(NowMs() - start);
         parts.push_back(t);
     }
+    platform::testing::SetRasterThreads(0);
+}
+
+// Wall-clock milliseconds of frames drawn in turn on one thread and on all the drawing threads, so that both
+// see the same load of the machine.
+void RunThreads(Scene& scene, std::vector<double>& one, std::vector<double>& all)
+{
+    Parts t;
+    for (int threads : {1, 0}) {
+        platform::testing::SetRasterThreads(threads);
+        for (int i = 0; i < 3; ++i)
+            DrawFrame(scene, t);
+    }
+    for (int i = 0; i < gFrames; ++i) {
+        for (int threads : {1, 0}) {
+            platform::testing::SetRasterThreads(threads);
+            const double start = WallMs();
+            DrawFrame(scene, t);
+            (threads == 1 ? one : all).push_back(WallMs() - start);
+        }
+    }
+    platform::testing::SetRasterThreads(0);
 }
 
 } // namespace
@@ -448,10 +482,21 @@ int main()
     std::printf("raster depth-only pass: %.3f ms\n", part(&Parts::depthPass));
     std::printf("raster flapping targets: %.3f ms\n", part(&Parts::flaps));
     std::printf("raster lit meshes: %.3f ms\n", part(&Parts::meshes));
+    const double meshTriangles = static_cast<double>(scene.meshTriangles) / static_cast<double>(scene.frames);
+    std::printf("raster lit mesh triangles per frame: %.0f triangles\n", meshTriangles);
+    std::printf("raster lit meshes per triangle: %.4f us\n", part(&Parts::meshes) * 1000.0 / meshTriangles);
     std::printf("raster points: %.3f ms\n", part(&Parts::points));
     std::printf("raster present: %.3f ms\n", part(&Parts::present));
     std::printf("memcpy five 800x600 frames: %.3f ms\n", memcpyMs);
     std::printf("raster frame to memcpy ratio: %.2f x\n", frameMs / memcpyMs);
+
+    std::vector<double> oneThread, allThreads;
+    RunThreads(scene, oneThread, allThreads);
+    const int threads = platform::testing::RasterThreads();
+    std::printf("raster drawing threads: %d threads\n", threads);
+    std::printf("raster frame, one thread, wall clock: %.3f ms\n", Median(oneThread));
+    std::printf("raster frame, %d threads, wall clock: %.3f ms\n", threads, Median(allThreads));
+    std::printf("raster threads to one thread ratio: %.2f x\n", Median(allThreads) / Median(oneThread));
 
     if (std::getenv("QV_BENCH_RASTER_QUICK")) return 0; // profiling the specialised loops alone
     platform::testing::UseSpecialisedSpans(false);

@@ -1,5 +1,8 @@
 #include "d3d8/Controls.h"
 
+#include <algorithm>
+
+#include "d3d8/RasterThreads.h"
 #include "d3d8/WindowSystem.h"
 
 namespace platform::d3d {
@@ -32,6 +35,12 @@ std::vector<Device*>& LiveDevices()
 {
     static std::vector<Device*> devices;
     return devices;
+}
+
+int RasterThreadCount()
+{
+    const int count = CurrentControls().rasterThreads;
+    return count > 0 ? std::min(count, kMaxRasterThreads) : DefaultRasterThreads();
 }
 
 } // namespace platform::d3d

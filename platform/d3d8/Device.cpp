@@ -66,6 +66,9 @@ HRESULT ValidateParameters(D3DPRESENT_PARAMETERS& pp, HWND focusWindow)
 
 Texture* AsTexture(IDirect3DBaseTexture8* texture) { return dynamic_cast<Texture*>(texture); }
 
+// Work reaching fewer pixels than this is done on one thread: handing it out would cost more than it saves.
+constexpr double kSplitArea = 4096.0;
+
 } // namespace
 
 // ---- creation and lifetime
@@ -87,7 +90,7 @@ HRESULT Device::Create(Direct3D* direct3d, D3DDEVTYPE type, HWND focusWindow, DW
 
 Device::Device(Direct3D* direct3d, D3DDEVTYPE type, HWND focusWindow, const D3DPRESENT_PARAMETERS& parameters)
     : direct3d_(direct3d), type_(type), focusWindow_(focusWindow), parameters_(parameters),
-      maxTextureSize_(CurrentControls().maxTextureSize)
+      maxTextureSize_(CurrentControls().maxTextureSize), rasterizers_(kMaxRasterThreads)
 {
     direct3d_->AddRef();
     CreateBuffers();
@@ -110,7 +113,7 @@ void Device::CreateBuffers()
     const size_t pixels = size_t{parameters_.BackBufferWidth} * parameters_.BackBufferHeight;
     back_.assign(pixels, QuantizeForTarget(parameters_.BackBufferFormat, 0));
     front_.assign(pixels, 0xFF000000u);
-    depth_.assign(parameters_.EnableAutoDepthStencil ? pixels + kDepthSlack : 0, 0xFFFF);
+    depth_.assign(parameters_.EnableAutoDepthStencil ? pixels : 0, 0xFFFF);
 }
 
 ULONG WINAPI Device::Release()
@@ -292,7 +295,16 @@ HRESULT WINAPI Device::Present(const RECT* pSourceRect, const RECT* pDestRect, H
 {
     if (pSourceRect || pDestRect || pDirtyRegion) return D3DERR_INVALIDCALL;
     if (lost_ || needsReset_) return D3DERR_DEVICELOST;
-    front_ = back_;
+    // The copy is shared by the drawing threads, strip by strip.
+    const size_t width = parameters_.BackBufferWidth, height = parameters_.BackBufferHeight;
+    ForEachBand(true, [&](Band band) {
+        for (size_t row = size_t(band.index) * kStripRows; row < height;
+             row += size_t(band.count) * kStripRows) {
+            const size_t rows = std::min<size_t>(kStripRows, height - row);
+            std::memcpy(front_.data() + row * width, back_.data() + row * width,
+                        rows * width * sizeof(uint32_t));
+        }
+    });
     ++presents_;
     HWND window = hDestWindowOverride ? hDestWindowOverride : PresentWindow();
     if (window && &platform::PresentToWindow != nullptr) {
@@ -409,6 +421,22 @@ RenderTarget Device::MakeTarget() const
     return t;
 }
 
+template <typename Job> int Device::ForEachBand(bool split, Job job)
+{
+    const int wanted = RasterThreadCount();
+    if (wanted == 1 || !split) {
+        job(Band{});
+        return 1;
+    }
+    if (!threads_ || threads_->Count() != wanted) {
+        threads_.reset(); // its workers end first
+        threads_ = std::make_unique<RasterThreads>(wanted);
+    }
+    const int bands = threads_->Count();
+    threads_->Run(bands, job);
+    return bands;
+}
+
 namespace {
 
 // Fills n values through 64-bit words: element-wise fills of 16- and 32-bit values are not vectorised at -O2,
@@ -437,21 +465,32 @@ HRESULT WINAPI Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3
     const uint32_t colour = QuantizeForTarget(t.format, Color);
     const float z = std::clamp(Z, 0.0f, 1.0f);
     const uint16_t depth = static_cast<uint16_t>(std::floor(z * 65535.0f + 0.5f));
-    auto fill = [&](int left, int top, int right, int bottom) {
-        left = std::max(left, t.clipLeft), top = std::max(top, t.clipTop);
-        right = std::min(right, t.clipRight), bottom = std::min(bottom, t.clipBottom);
-        const size_t n = static_cast<size_t>(std::max(0, right - left));
-        for (int y = top; y < bottom; ++y) {
-            const size_t at = static_cast<size_t>(y) * t.width + static_cast<size_t>(left);
-            if (Flags & D3DCLEAR_TARGET) FillValues(back_.data() + at, n, colour);
-            if (Flags & D3DCLEAR_ZBUFFER) FillValues(depth_.data() + at, n, depth);
+    // The rectangles inside the viewport, filled in their order by each band in its rows.
+    const D3DRECT whole{t.clipLeft, t.clipTop, t.clipRight, t.clipBottom};
+    const D3DRECT* rects = Count == 0 ? &whole : pRects;
+    const DWORD n = Count == 0 ? 1 : Count;
+    double area = 0.0;
+    for (DWORD i = 0; i < n; ++i)
+        area += std::max(0.0, double(std::min<LONG>(rects[i].x2, t.clipRight)) -
+                                  std::max<LONG>(rects[i].x1, t.clipLeft)) *
+                std::max(0.0, double(std::min<LONG>(rects[i].y2, t.clipBottom)) -
+                                  std::max<LONG>(rects[i].y1, t.clipTop));
+    ForEachBand(area >= kSplitArea, [&](Band band) {
+        for (DWORD i = 0; i < n; ++i) {
+            const int left = std::max<LONG>(rects[i].x1, t.clipLeft),
+                      top = std::max<LONG>(rects[i].y1, t.clipTop);
+            const int right = std::min<LONG>(rects[i].x2, t.clipRight);
+            const int bottom = std::min<LONG>(rects[i].y2, t.clipBottom);
+            if (left >= right) continue;
+            const size_t count = static_cast<size_t>(right - left);
+            for (int y = band.FirstFrom(std::max(top, 0)); y < bottom; ++y) {
+                if (!band.Owns(y)) continue;
+                const size_t at = static_cast<size_t>(y) * t.width + static_cast<size_t>(left);
+                if (Flags & D3DCLEAR_TARGET) FillValues(back_.data() + at, count, colour);
+                if (Flags & D3DCLEAR_ZBUFFER) FillValues(depth_.data() + at, count, depth);
+            }
         }
-    };
-    if (Count == 0) {
-        fill(t.clipLeft, t.clipTop, t.clipRight, t.clipBottom);
-    } else {
-        for (DWORD i = 0; i < Count; ++i) fill(pRects[i].x1, pRects[i].y1, pRects[i].x2, pRects[i].y2);
-    }
+    });
     return D3D_OK;
 }
 
@@ -706,12 +745,24 @@ HRESULT Device::Draw(const DrawCall& call)
     if (!layout.valid) return D3DERR_INVALIDCALL;
     // A lost device accepts drawing and does nothing with it.
     if (lost_) return D3D_OK;
+    lastDrawPixels_ = lastDrawQuads_ = 0;
+    lastDrawBands_ = 0;
+    const HRESULT hr = pipeline_.Prepare(call, state_);
+    if (FAILED(hr)) return hr;
     BuildPixelSetup(layout, pixelSetup_);
-    rasterizer_.Begin(pixelSetup_, MakeTarget(), CurrentControls().specialisedSpans, CurrentControls().quads);
-    const HRESULT hr = pipeline_.Draw(call, state_, rasterizer_);
-    lastDrawPixels_ = rasterizer_.PixelsVisited();
-    lastDrawQuads_ = rasterizer_.QuadsFilled();
-    return hr;
+    const Controls& controls = CurrentControls();
+    PlanRaster(pixelSetup_, MakeTarget(), controls.specialisedSpans, controls.quads, rasterPlan_);
+    const int bands = ForEachBand(pipeline_.ReachArea() >= kSplitArea, [this](Band band) {
+        Rasterizer& rasterizer = rasterizers_[static_cast<size_t>(band.index)];
+        rasterizer.Begin(rasterPlan_, band);
+        pipeline_.Assemble(rasterizer);
+    });
+    lastDrawBands_ = bands;
+    for (int i = 0; i < bands; ++i) {
+        lastDrawPixels_ += rasterizers_[static_cast<size_t>(i)].PixelsVisited();
+        lastDrawQuads_ += rasterizers_[static_cast<size_t>(i)].QuadsFilled();
+    }
+    return D3D_OK;
 }
 
 HRESULT WINAPI Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount)

@@ -2,12 +2,14 @@
 // The Direct3D device: states, resources, drawing through the software rasterizer, presentation into the device
 // window, device loss and reset, and the hardware cursor.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "d3d8.h"
 #include "d3d8/DeviceState.h"
 #include "d3d8/Pipeline.h"
 #include "d3d8/Raster.h"
+#include "d3d8/RasterThreads.h"
 
 namespace platform::d3d {
 
@@ -111,6 +113,8 @@ public:
     uint64_t PresentCount() const { return presents_; }
     uint64_t LastDrawPixels() const { return lastDrawPixels_; }
     uint64_t LastDrawQuads() const { return lastDrawQuads_; }
+    int LastDrawBands() const { return lastDrawBands_; }
+    const std::vector<uint16_t>& DepthBuffer() const { return depth_; }
     const CursorImage& Cursor() const { return cursor_; }
     HWND PresentWindow() const;
 
@@ -123,6 +127,9 @@ private:
     HRESULT Draw(const DrawCall& call);
     void BuildPixelSetup(const FvfLayout& layout, PixelSetup& setup) const;
     RenderTarget MakeTarget() const;
+    // Runs job(Band) for the bands of the drawing threads, or once as the one band of all rows when `split`
+    // is false or one thread draws; answers how many bands there were.
+    template <typename Job> int ForEachBand(bool split, Job job);
     void PaceToDisplay();
     void CompositeCursor(std::vector<uint32_t>& frame) const;
 
@@ -148,11 +155,14 @@ private:
     uint64_t lastPresentMicroseconds_ = 0;
     uint64_t lastDrawPixels_ = 0;
     uint64_t lastDrawQuads_ = 0;
+    int lastDrawBands_ = 0;
     CursorImage cursor_;
 
     VertexPipeline pipeline_;
-    Rasterizer rasterizer_;
     PixelSetup pixelSetup_;
+    RasterPlan rasterPlan_;
+    std::vector<Rasterizer> rasterizers_; // one per band
+    std::unique_ptr<RasterThreads> threads_;
 };
 
 } // namespace platform::d3d

@@ -59,10 +59,7 @@ void Normalize3(float v[3])
     }
 }
 
-struct Rgba {
-    float r, g, b, a;
-};
-Rgba FromValue(const D3DCOLORVALUE& c) { return {c.r, c.g, c.b, c.a}; }
+using Rgba = D3DCOLORVALUE;
 Rgba FromDword(DWORD c)
 {
     return {static_cast<float>((c >> 16) & 0xFF) / 255.0f, static_cast<float>((c >> 8) & 0xFF) / 255.0f,
@@ -121,6 +118,7 @@ ScreenVertex CutScreenEdge(const ScreenVertex& a, const ScreenVertex& b, float t
     }
     for (int s = 0; s < kMaxStages; ++s)
         for (int k = 0; k < 2; ++k) out.tex[s][k] = mix(a.tex[s][k], b.tex[s][k]);
+    SnapToGrid(out);
     return out;
 }
 
@@ -200,14 +198,17 @@ UINT VerticesFor(D3DPRIMITIVETYPE type, UINT primitiveCount)
     }
 }
 
-void VertexPipeline::Prepare(const DeviceState& state, const FvfLayout& layout)
+void VertexPipeline::PrepareStates(const DeviceState& state, const FvfLayout& layout)
 {
     const DWORD* rs = state.renderStates;
     transformed_ = layout.transformed;
     lighting_ = !transformed_ && rs[D3DRS_LIGHTING] != 0;
+    cullMode_ = rs[D3DRS_CULLMODE];
     viewport_ = state.viewport;
-    for (int s = 0; s < kMaxStages; ++s)
-        texCoordIndex_[s] = static_cast<int>(state.stageStates[s][D3DTSS_TEXCOORDINDEX] & 0xFFFF);
+    for (int s = 0; s < kMaxStages; ++s) {
+        const int index = static_cast<int>(state.stageStates[s][D3DTSS_TEXCOORDINDEX] & 0xFFFF);
+        texOffset_[s] = index < layout.texCount ? layout.tex + 8 * index : -1;
+    }
     if (transformed_) return;
 
     float world[4][4], view[4][4], proj[4][4], wv[4][4];
@@ -259,50 +260,53 @@ void VertexPipeline::Prepare(const DeviceState& state, const FvfLayout& layout)
         }
         lights_.push_back(cl);
     }
+    // The global ambient light and every light's ambient share, summed in the lights' order.
     const Rgba ambient = FromDword(rs[D3DRS_AMBIENT]);
-    ambient_[0] = ambient.r, ambient_[1] = ambient.g, ambient_[2] = ambient.b;
+    ambientSum_[0] = ambient.r, ambientSum_[1] = ambient.g, ambientSum_[2] = ambient.b;
+    for (const CameraLight& l : lights_)
+        for (int j = 0; j < 3; ++j)
+            ambientSum_[j] += l.ambient[j];
     normalize_ = rs[D3DRS_NORMALIZENORMALS] != 0;
     localViewer_ = rs[D3DRS_LOCALVIEWER] != 0;
     specular_ = rs[D3DRS_SPECULARENABLE] != 0;
+    // Each of the material's colours comes from the vertex when COLORVERTEX is on, its source names a colour
+    // and the vertex has that colour.
     const bool colourVertex = rs[D3DRS_COLORVERTEX] != 0;
-    diffuseSource_ = colourVertex ? rs[D3DRS_DIFFUSEMATERIALSOURCE] : DWORD{D3DMCS_MATERIAL};
-    specularSource_ = colourVertex ? rs[D3DRS_SPECULARMATERIALSOURCE] : DWORD{D3DMCS_MATERIAL};
-    ambientSource_ = colourVertex ? rs[D3DRS_AMBIENTMATERIALSOURCE] : DWORD{D3DMCS_MATERIAL};
-    emissiveSource_ = colourVertex ? rs[D3DRS_EMISSIVEMATERIALSOURCE] : DWORD{D3DMCS_MATERIAL};
+    auto from = [&](D3DRENDERSTATETYPE source) {
+        if (!colourVertex) return kFromMaterial;
+        if (rs[source] == D3DMCS_COLOR1 && layout.diffuse >= 0) return kFromDiffuse;
+        if (rs[source] == D3DMCS_COLOR2 && layout.specular >= 0) return kFromSpecular;
+        return kFromMaterial;
+    };
+    diffuseFrom_ = from(D3DRS_DIFFUSEMATERIALSOURCE);
+    specularFrom_ = from(D3DRS_SPECULARMATERIALSOURCE);
+    ambientFrom_ = from(D3DRS_AMBIENTMATERIALSOURCE);
+    emissiveFrom_ = from(D3DRS_EMISSIVEMATERIALSOURCE);
     material_ = state.material;
+    // Emissive plus ambient is the same for every vertex when both come from the material.
+    baseFixed_ = ambientFrom_ == kFromMaterial && emissiveFrom_ == kFromMaterial;
+    if (baseFixed_) {
+        const float cac[3] = {material_.Ambient.r, material_.Ambient.g, material_.Ambient.b};
+        const float cec[3] = {material_.Emissive.r, material_.Emissive.g, material_.Emissive.b};
+        for (int j = 0; j < 3; ++j)
+            fixedBase_[j] = cec[j] + cac[j] * ambientSum_[j];
+    }
 }
 
-void VertexPipeline::ProcessVertex(const uint8_t* data, const FvfLayout& layout, ClipVertex& out) const
+void VertexPipeline::PositionVertex(const uint8_t* data, ClipVertex& out) const
 {
     ScreenVertex& s = out.s;
     const float px = ReadFloat(data), py = ReadFloat(data + 4), pz = ReadFloat(data + 8);
-
-    // Colours as the vertex gives them (white and black when absent); lighting may replace them.
-    if (layout.diffuse >= 0)
-        ColourToFloats(ReadDword(data + layout.diffuse), s.diffuse);
-    else
-        s.diffuse[0] = s.diffuse[1] = s.diffuse[2] = s.diffuse[3] = 255.0f;
-    if (layout.specular >= 0)
-        ColourToFloats(ReadDword(data + layout.specular), s.specular);
-    else
-        s.specular[0] = s.specular[1] = s.specular[2] = s.specular[3] = 0.0f;
-    for (int st = 0; st < kMaxStages; ++st) {
-        const int index = texCoordIndex_[st];
-        if (index < layout.texCount) {
-            s.tex[st][0] = ReadFloat(data + layout.tex + 8 * index);
-            s.tex[st][1] = ReadFloat(data + layout.tex + 8 * index + 4);
-        } else {
-            s.tex[st][0] = s.tex[st][1] = 0.0f;
-        }
-    }
-
     if (transformed_) {
         s.x = px;
         s.y = py;
         s.z = pz;
         s.rhw = ReadFloat(data + 12);
+        SnapToGrid(s);
         out.x = out.y = out.z = 0.0f;
         out.w = 1.0f;
+        // Triangles reaching past the screen guard band are clipped on the screen.
+        out.codes = InsideScreenGuard(s) ? 0u : 1u;
         return;
     }
     const float(&m)[4][4] = worldViewProj_;
@@ -310,71 +314,111 @@ void VertexPipeline::ProcessVertex(const uint8_t* data, const FvfLayout& layout,
     out.y = px * m[0][1] + py * m[1][1] + pz * m[2][1] + m[3][1];
     out.z = px * m[0][2] + py * m[1][2] + pz * m[2][2] + m[3][2];
     out.w = px * m[0][3] + py * m[1][3] + pz * m[2][3] + m[3][3];
-    if (lighting_) {
-        const float(&v)[4][4] = worldView_;
-        const float camera[3] = {px * v[0][0] + py * v[1][0] + pz * v[2][0] + v[3][0],
-                                 px * v[0][1] + py * v[1][1] + pz * v[2][1] + v[3][1],
-                                 px * v[0][2] + py * v[1][2] + pz * v[2][2] + v[3][2]};
-        Light(data, layout, camera, out);
-    }
+    out.codes = 0;
+    for (int p = 0; p < kClipPlanes; ++p)
+        out.codes |= static_cast<unsigned>(PlaneDistance(p, out.x, out.y, out.z, out.w) < 0.0f) << p;
+    if (out.codes == 0) Project(out);
 }
 
-void VertexPipeline::Light(const uint8_t* data, const FvfLayout& layout, const float camera[3], ClipVertex& out) const
+void VertexPipeline::ColourVertex(const uint8_t* data, ClipVertex& out) const
 {
-    const bool hasDiffuse = layout.diffuse >= 0, hasSpecular = layout.specular >= 0;
-    const Rgba vertexDiffuse = hasDiffuse ? FromDword(ReadDword(data + layout.diffuse)) : Rgba{1, 1, 1, 1};
-    const Rgba vertexSpecular = hasSpecular ? FromDword(ReadDword(data + layout.specular)) : Rgba{0, 0, 0, 0};
-    auto source = [&](DWORD which, const D3DCOLORVALUE& fromMaterial) {
-        if (which == D3DMCS_COLOR1 && hasDiffuse) return vertexDiffuse;
-        if (which == D3DMCS_COLOR2 && hasSpecular) return vertexSpecular;
-        return FromValue(fromMaterial);
+    ScreenVertex& s = out.s;
+    for (int st = 0; st < kMaxStages; ++st) {
+        const int at = texOffset_[st];
+        s.tex[st][0] = at >= 0 ? ReadFloat(data + at) : 0.0f;
+        s.tex[st][1] = at >= 0 ? ReadFloat(data + at + 4) : 0.0f;
+    }
+    if (lighting_) {
+        Light(data, s);
+        return;
+    }
+    // Colours as the vertex gives them (white and black when absent).
+    if (layout_.diffuse >= 0)
+        ColourToFloats(ReadDword(data + layout_.diffuse), s.diffuse);
+    else
+        s.diffuse[0] = s.diffuse[1] = s.diffuse[2] = s.diffuse[3] = 255.0f;
+    if (layout_.specular >= 0)
+        ColourToFloats(ReadDword(data + layout_.specular), s.specular);
+    else
+        s.specular[0] = s.specular[1] = s.specular[2] = s.specular[3] = 0.0f;
+}
+
+void VertexPipeline::Light(const uint8_t* data, ScreenVertex& s) const
+{
+    // The colour sources the vertex gives (the states chose them for the draw), else the material's.
+    auto source = [&](int which) {
+        if (which == kFromDiffuse) return FromDword(ReadDword(data + layout_.diffuse));
+        if (which == kFromSpecular) return FromDword(ReadDword(data + layout_.specular));
+        return Rgba{};
     };
-    const Rgba cd = source(diffuseSource_, material_.Diffuse);
-    const Rgba ca = source(ambientSource_, material_.Ambient);
-    const Rgba cs = source(specularSource_, material_.Specular);
-    const Rgba ce = source(emissiveSource_, material_.Emissive);
+    const Rgba cd = diffuseFrom_ ? source(diffuseFrom_) : material_.Diffuse;
 
     float normal[3] = {0, 0, 0};
-    const bool hasNormal = layout.normal >= 0;
+    const bool hasNormal = layout_.normal >= 0;
     if (hasNormal) {
-        const float n[3] = {ReadFloat(data + layout.normal), ReadFloat(data + layout.normal + 4),
-                            ReadFloat(data + layout.normal + 8)};
+        const float n[3] = {ReadFloat(data + layout_.normal), ReadFloat(data + layout_.normal + 4),
+                            ReadFloat(data + layout_.normal + 8)};
         for (int j = 0; j < 3; ++j)
             normal[j] = n[0] * normalMatrix_[0][j] + n[1] * normalMatrix_[1][j] + n[2] * normalMatrix_[2][j];
         if (normalize_) Normalize3(normal);
     }
-    float toViewer[3] = {0.0f, 0.0f, 1.0f};
-    if (specular_ && localViewer_) {
-        toViewer[0] = -camera[0], toViewer[1] = -camera[1], toViewer[2] = -camera[2];
-        Normalize3(toViewer);
-    }
-
-    float ambientSum[3] = {ambient_[0], ambient_[1], ambient_[2]};
-    float diffuseSum[3] = {0, 0, 0}, specularSum[3] = {0, 0, 0};
-    for (const CameraLight& l : lights_) {
-        for (int j = 0; j < 3; ++j) ambientSum[j] += l.ambient[j];
-        if (!hasNormal) continue;
-        const float nl = Dot3(normal, l.direction);
-        if (nl <= 0.0f) continue;
-        for (int j = 0; j < 3; ++j) diffuseSum[j] += l.diffuse[j] * nl;
-        if (specular_) {
-            float half[3] = {toViewer[0] + l.direction[0], toViewer[1] + l.direction[1], toViewer[2] + l.direction[2]};
-            Normalize3(half);
-            const float nh = Dot3(normal, half);
-            if (nh > 0.0f) {
-                const float f = material_.Power > 0.0f ? std::pow(nh, material_.Power) : 1.0f;
-                for (int j = 0; j < 3; ++j) specularSum[j] += l.specular[j] * f;
-            }
+    float diffuseSum[3] = {0, 0, 0};
+    if (hasNormal) {
+        for (const CameraLight& l : lights_) {
+            const float nl = Dot3(normal, l.direction);
+            if (nl <= 0.0f) continue;
+            for (int j = 0; j < 3; ++j)
+                diffuseSum[j] += l.diffuse[j] * nl;
         }
     }
-    const float cdc[3] = {cd.r, cd.g, cd.b}, cac[3] = {ca.r, ca.g, ca.b}, cec[3] = {ce.r, ce.g, ce.b};
-    const float csc[3] = {cs.r, cs.g, cs.b};
-    for (int j = 0; j < 3; ++j) {
-        out.s.diffuse[j] = Clamp01(cec[j] + cac[j] * ambientSum[j] + cdc[j] * diffuseSum[j]) * 255.0f;
-        out.s.specular[j] = Clamp01(csc[j] * specularSum[j]) * 255.0f;
+    // Emissive plus ambient, then the lights' diffuse share.
+    float base[3] = {fixedBase_[0], fixedBase_[1], fixedBase_[2]};
+    if (!baseFixed_) {
+        const Rgba ca = ambientFrom_ ? source(ambientFrom_) : material_.Ambient;
+        const Rgba ce = emissiveFrom_ ? source(emissiveFrom_) : material_.Emissive;
+        const float cac[3] = {ca.r, ca.g, ca.b}, cec[3] = {ce.r, ce.g, ce.b};
+        for (int j = 0; j < 3; ++j)
+            base[j] = cec[j] + cac[j] * ambientSum_[j];
     }
-    out.s.diffuse[3] = Clamp01(cd.a) * 255.0f;
-    out.s.specular[3] = 0.0f;
+    const float cdc[3] = {cd.r, cd.g, cd.b};
+    for (int j = 0; j < 3; ++j)
+        s.diffuse[j] = Clamp01(base[j] + cdc[j] * diffuseSum[j]) * 255.0f;
+    s.diffuse[3] = Clamp01(cd.a) * 255.0f;
+    s.specular[0] = s.specular[1] = s.specular[2] = s.specular[3] = 0.0f;
+    if (specular_ && hasNormal) LightSpecular(data, normal, s);
+}
+
+void VertexPipeline::LightSpecular(const uint8_t* data, const float normal[3], ScreenVertex& s) const
+{
+    float toViewer[3] = {0.0f, 0.0f, 1.0f};
+    if (localViewer_) {
+        const float px = ReadFloat(data), py = ReadFloat(data + 4), pz = ReadFloat(data + 8);
+        const float(&v)[4][4] = worldView_;
+        toViewer[0] = -(px * v[0][0] + py * v[1][0] + pz * v[2][0] + v[3][0]);
+        toViewer[1] = -(px * v[0][1] + py * v[1][1] + pz * v[2][1] + v[3][1]);
+        toViewer[2] = -(px * v[0][2] + py * v[1][2] + pz * v[2][2] + v[3][2]);
+        Normalize3(toViewer);
+    }
+    float specularSum[3] = {0, 0, 0};
+    for (const CameraLight& l : lights_) {
+        if (Dot3(normal, l.direction) <= 0.0f) continue;
+        float half[3] = {toViewer[0] + l.direction[0], toViewer[1] + l.direction[1],
+                         toViewer[2] + l.direction[2]};
+        Normalize3(half);
+        const float nh = Dot3(normal, half);
+        if (nh > 0.0f) {
+            const float f = material_.Power > 0.0f ? std::pow(nh, material_.Power) : 1.0f;
+            for (int j = 0; j < 3; ++j)
+                specularSum[j] += l.specular[j] * f;
+        }
+    }
+    const Rgba cs = specularFrom_
+                        ? (specularFrom_ == kFromDiffuse ? FromDword(ReadDword(data + layout_.diffuse))
+                                                         : FromDword(ReadDword(data + layout_.specular)))
+                        : material_.Specular;
+    const float csc[3] = {cs.r, cs.g, cs.b};
+    for (int j = 0; j < 3; ++j)
+        s.specular[j] = Clamp01(csc[j] * specularSum[j]) * 255.0f;
 }
 
 void VertexPipeline::Project(ClipVertex& v) const
@@ -384,29 +428,90 @@ void VertexPipeline::Project(ClipVertex& v) const
     v.s.y = static_cast<float>(viewport_.Y) + (1.0f - v.y * rhw) * static_cast<float>(viewport_.Height) * 0.5f;
     v.s.z = viewport_.MinZ + v.z * rhw * (viewport_.MaxZ - viewport_.MinZ);
     v.s.rhw = rhw;
+    SnapToGrid(v.s);
 }
 
-void VertexPipeline::DrawTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
-                                  Rasterizer& rasterizer)
+void VertexPipeline::TriangleCorners(UINT t, UINT corners[3]) const
 {
-    if (transformed_) {
-        DrawScreenTriangle(a.s, b.s, c.s, rasterizer);
-        return;
+    UINT at[3];
+    switch (call_.type) {
+    case D3DPT_TRIANGLESTRIP:
+        // Every other triangle of a strip is taken in reverse, so all keep the first one's winding.
+        at[0] = t % 2 == 0 ? t : t + 1, at[1] = t % 2 == 0 ? t + 1 : t, at[2] = t + 2;
+        break;
+    case D3DPT_TRIANGLEFAN:
+        at[0] = 0, at[1] = t + 1, at[2] = t + 2;
+        break;
+    default:
+        at[0] = 3 * t, at[1] = 3 * t + 1, at[2] = 3 * t + 2;
+        break;
     }
-    const unsigned codes[3] = {a.codes, b.codes, c.codes};
-    if (codes[0] & codes[1] & codes[2]) return;
-    if ((codes[0] | codes[1] | codes[2]) == 0) {
+    for (int k = 0; k < 3; ++k)
+        corners[k] = IndexAt(at[k]);
+}
+
+VertexPipeline::Fate VertexPipeline::Judge(const ClipVertex& a, const ClipVertex& b,
+                                           const ClipVertex& c) const
+{
+    if ((a.codes | b.codes | c.codes) == 0)
+        return Dropped(a.s, b.s, c.s, cullMode_) ? Fate::Dropped : Fate::Fill;
+    if (!transformed_ && (a.codes & b.codes & c.codes)) return Fate::Outside;
+    return Fate::Clip;
+}
+
+void VertexPipeline::DrawTriangle(UINT t, Rasterizer& rasterizer) const
+{
+    UINT v[3];
+    TriangleCorners(t, v);
+    const ClipVertex &a = processed_[v[0]], &b = processed_[v[1]], &c = processed_[v[2]];
+    switch (fates_[t]) {
+    case Fate::Fill:
         rasterizer.Triangle(a.s, b.s, c.s); // projected when processed
         return;
+    case Fate::Clip:
+        if (transformed_)
+            ClipScreenTriangle(a.s, b.s, c.s, rasterizer);
+        else
+            ClipTriangle(a, b, c, rasterizer);
+        return;
+    default:
+        return;
     }
+}
 
+void VertexPipeline::DrawTrianglePair(UINT t, Rasterizer& rasterizer) const
+{
+    UINT first[3], second[3];
+    TriangleCorners(t, first);
+    TriangleCorners(t + 1, second);
+    auto screen = [&](const UINT v[3], const ScreenVertex* out[3]) {
+        for (int k = 0; k < 3; ++k)
+            out[k] = &processed_[v[k]].s;
+    };
+    const ScreenVertex *a[3], *b[3];
+    screen(first, a);
+    screen(second, b);
+    // A dropped triangle leaves the other to be filled alone, as the rasterizer would fill it: two triangles
+    // filled as one turn the same way and have area.
+    const bool fillFirst = fates_[t] == Fate::Fill, fillSecond = fates_[t + 1] == Fate::Fill;
+    if (fillFirst && fillSecond)
+        rasterizer.TrianglePair(a, b);
+    else if (fillFirst)
+        rasterizer.Triangle(*a[0], *a[1], *a[2]);
+    else if (fillSecond)
+        rasterizer.Triangle(*b[0], *b[1], *b[2]);
+}
+
+void VertexPipeline::ClipTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
+                                  Rasterizer& rasterizer) const
+{
     // Sutherland-Hodgman in clip space, where all attributes are linear.
     ClipVertex bufferA[16], bufferB[16];
     ClipVertex* poly = bufferA;
     ClipVertex* next = bufferB;
     int count = 3;
     poly[0] = a, poly[1] = b, poly[2] = c;
-    const unsigned any = codes[0] | codes[1] | codes[2];
+    const unsigned any = a.codes | b.codes | c.codes;
     for (int p = 0; p < kClipPlanes && count >= 3; ++p) {
         if (!(any & (1u << p))) continue;
         int out = 0;
@@ -434,27 +539,9 @@ void VertexPipeline::DrawTriangle(const ClipVertex& a, const ClipVertex& b, cons
     for (int i = 1; i + 1 < count; ++i) rasterizer.Triangle(poly[0].s, poly[i].s, poly[i + 1].s);
 }
 
-bool VertexPipeline::DrawTrianglePair(const ClipVertex* const first[3], const ClipVertex* const second[3],
-                                      Rasterizer& rasterizer)
+void VertexPipeline::ClipScreenTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
+                                        Rasterizer& rasterizer) const
 {
-    for (const ClipVertex* const* triangle : {first, second})
-        for (int i = 0; i < 3; ++i) {
-            const ClipVertex& v = *triangle[i];
-            if (transformed_ ? !InsideScreenGuard(v.s) : v.codes != 0) return false;
-        }
-    const ScreenVertex* a[3] = {&first[0]->s, &first[1]->s, &first[2]->s};
-    const ScreenVertex* b[3] = {&second[0]->s, &second[1]->s, &second[2]->s};
-    rasterizer.TrianglePair(a, b);
-    return true;
-}
-
-void VertexPipeline::DrawScreenTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
-                                        Rasterizer& rasterizer)
-{
-    if (InsideScreenGuard(a) && InsideScreenGuard(b) && InsideScreenGuard(c)) {
-        rasterizer.Triangle(a, b, c);
-        return;
-    }
     ScreenVertex bufferA[16], bufferB[16];
     ScreenVertex* poly = bufferA;
     ScreenVertex* next = bufferB;
@@ -476,7 +563,7 @@ void VertexPipeline::DrawScreenTriangle(const ScreenVertex& a, const ScreenVerte
     for (int i = 1; i + 1 < count; ++i) rasterizer.Triangle(poly[0], poly[i], poly[i + 1]);
 }
 
-void VertexPipeline::DrawPoint(const ClipVertex& v, float size, Rasterizer& rasterizer)
+void VertexPipeline::DrawPoint(const ClipVertex& v, float size, Rasterizer& rasterizer) const
 {
     if (transformed_) {
         rasterizer.Point(v.s, size);
@@ -489,95 +576,129 @@ void VertexPipeline::DrawPoint(const ClipVertex& v, float size, Rasterizer& rast
     rasterizer.Point(p.s, size);
 }
 
-HRESULT VertexPipeline::Draw(const DrawCall& call, const DeviceState& state, Rasterizer& rasterizer)
+UINT VertexPipeline::IndexAt(UINT i) const
 {
-    const FvfLayout layout = DescribeFvf(call.fvf);
-    if (!layout.valid || !call.vertices || call.stride < static_cast<UINT>(layout.size)) return D3DERR_INVALIDCALL;
+    if (call_.indices16) return call_.indices16[i];
+    if (call_.indices32) return call_.indices32[i];
+    return i;
+}
+
+HRESULT VertexPipeline::Prepare(const DrawCall& call, const DeviceState& state)
+{
+    count_ = 0;
+    reachArea_ = 0.0;
+    call_ = call;
+    layout_ = DescribeFvf(call.fvf);
+    if (!layout_.valid || !call.vertices || call.stride < static_cast<UINT>(layout_.size))
+        return D3DERR_INVALIDCALL;
     const UINT count = VerticesFor(call.type, call.primitiveCount);
     if (count == 0) return call.primitiveCount == 0 ? D3D_OK : D3DERR_INVALIDCALL;
 
     // The highest vertex used must lie inside the vertex data.
-    auto indexAt = [&](UINT i) -> UINT {
-        if (call.indices16) return call.indices16[i];
-        if (call.indices32) return call.indices32[i];
-        return i;
-    };
     UINT highest = count - 1;
     if (call.indices16 || call.indices32) {
         highest = 0;
-        for (UINT i = 0; i < count; ++i) highest = std::max(highest, indexAt(i));
+        for (UINT i = 0; i < count; ++i)
+            highest = std::max(highest, IndexAt(i));
     }
-    if (size_t{highest} * call.stride + static_cast<size_t>(layout.size) > call.vertexBytes) return D3DERR_INVALIDCALL;
-
-    Prepare(state, layout);
-    processed_.resize(size_t{highest} + 1);
-    done_.assign(size_t{highest} + 1, 0);
-    auto vertex = [&](UINT i) -> const ClipVertex& {
-        const UINT index = indexAt(i);
-        if (!done_[index]) {
-            ClipVertex& v = processed_[index];
-            ProcessVertex(call.vertices + size_t{index} * call.stride, layout, v);
-            v.codes = 0;
-            if (!transformed_) {
-                for (int p = 0; p < kClipPlanes; ++p)
-                    v.codes |= static_cast<unsigned>(PlaneDistance(p, v.x, v.y, v.z, v.w) < 0.0f) << p;
-                if (v.codes == 0) Project(v);
-            }
-            done_[index] = 1;
-        }
-        return processed_[index];
-    };
-
-    switch (call.type) {
-    case D3DPT_POINTLIST: {
-        const float stateSize = StateFloat(state.renderStates[D3DRS_POINTSIZE]);
-        for (UINT i = 0; i < count; ++i) {
-            const ClipVertex& v = vertex(i);
-            const float size = layout.pointSize >= 0
-                                   ? ReadFloat(call.vertices + size_t{indexAt(i)} * call.stride + layout.pointSize)
-                                   : stateSize;
-            DrawPoint(v, size, rasterizer);
-        }
-        break;
-    }
-    case D3DPT_TRIANGLELIST:
-        for (UINT i = 0; i + 2 < count; i += 3) {
-            const ClipVertex* first[3] = {&vertex(i), &vertex(i + 1), &vertex(i + 2)};
-            if (i + 5 < count) {
-                const ClipVertex* second[3] = {&vertex(i + 3), &vertex(i + 4), &vertex(i + 5)};
-                if (DrawTrianglePair(first, second, rasterizer)) {
-                    i += 3;
-                    continue;
-                }
-            }
-            DrawTriangle(*first[0], *first[1], *first[2], rasterizer);
-        }
-        break;
-    case D3DPT_TRIANGLESTRIP:
-        // Every other triangle of a strip is taken in reverse, so all keep the first one's winding.
-        for (UINT i = 0; i + 2 < count; ++i) {
-            const ClipVertex& a = vertex(i);
-            const ClipVertex& b = vertex(i + 1);
-            const ClipVertex& c = vertex(i + 2);
-            if (i % 2 == 0)
-                DrawTriangle(a, b, c, rasterizer);
-            else
-                DrawTriangle(b, a, c, rasterizer);
-        }
-        break;
-    case D3DPT_TRIANGLEFAN: {
-        const ClipVertex& centre = vertex(0);
-        for (UINT i = 1; i + 1 < count; ++i) {
-            const ClipVertex& b = vertex(i);
-            const ClipVertex& c = vertex(i + 1);
-            DrawTriangle(centre, b, c, rasterizer);
-        }
-        break;
-    }
-    default:
+    if (size_t{highest} * call.stride + static_cast<size_t>(layout_.size) > call.vertexBytes)
         return D3DERR_INVALIDCALL;
+
+    PrepareStates(state, layout_);
+    pointSize_ = StateFloat(state.renderStates[D3DRS_POINTSIZE]);
+    processed_.resize(size_t{highest} + 1);
+    use_.assign(size_t{highest} + 1, kUnused);
+    auto data = [&](UINT index) { return call.vertices + size_t{index} * call.stride; };
+    for (UINT i = 0; i < count; ++i)
+        use_[IndexAt(i)] = kPlaced;
+    for (UINT index = 0; index <= highest; ++index)
+        if (use_[index] != kUnused) PositionVertex(data(index), processed_[index]);
+
+    // Each vertex is placed once; its colours are worked out only for the triangles that will be drawn.
+    if (call.type == D3DPT_POINTLIST) {
+        for (UINT i = 0; i < count; ++i)
+            use_[IndexAt(i)] = kColoured;
+    } else {
+        const UINT triangles = call.type == D3DPT_TRIANGLELIST ? count / 3 : count - 2;
+        fates_.resize(triangles);
+        for (UINT t = 0; t < triangles; ++t) {
+            UINT v[3];
+            TriangleCorners(t, v);
+            fates_[t] = Judge(processed_[v[0]], processed_[v[1]], processed_[v[2]]);
+            if (fates_[t] == Fate::Fill || fates_[t] == Fate::Clip)
+                use_[v[0]] = use_[v[1]] = use_[v[2]] = kColoured;
+        }
     }
+    for (UINT index = 0; index <= highest; ++index)
+        if (use_[index] == kColoured) ColourVertex(data(index), processed_[index]);
+    count_ = count;
+    FindReach();
     return D3D_OK;
+}
+
+void VertexPipeline::FindReach()
+{
+    const float width = static_cast<float>(viewport_.Width), height = static_cast<float>(viewport_.Height);
+    // Points reach half their size around their vertex; a size from the vertices may be anything.
+    float margin = 1.0f;
+    if (call_.type == D3DPT_POINTLIST) {
+        if (layout_.pointSize >= 0 || !(pointSize_ < width + height)) {
+            reachArea_ = double(width) * height;
+            return;
+        }
+        margin += std::max(pointSize_, 0.0f) * 0.5f;
+    }
+    float left = width, top = height, right = 0.0f, bottom = 0.0f;
+    for (size_t i = 0; i < processed_.size(); ++i) {
+        if (use_[i] != kColoured) continue;
+        const ClipVertex& v = processed_[i];
+        // Clipped triangles may reach anywhere in the viewport.
+        if (v.codes != 0 || !(std::fabs(v.s.x) < 1e9f && std::fabs(v.s.y) < 1e9f)) {
+            reachArea_ = double(width) * height;
+            return;
+        }
+        left = std::min(left, v.s.x - static_cast<float>(viewport_.X));
+        right = std::max(right, v.s.x - static_cast<float>(viewport_.X));
+        top = std::min(top, v.s.y - static_cast<float>(viewport_.Y));
+        bottom = std::max(bottom, v.s.y - static_cast<float>(viewport_.Y));
+    }
+    const float w = std::clamp(right + margin, 0.0f, width) - std::clamp(left - margin, 0.0f, width);
+    const float h = std::clamp(bottom + margin, 0.0f, height) - std::clamp(top - margin, 0.0f, height);
+    reachArea_ = std::max(0.0, double(w) * h);
+}
+
+void VertexPipeline::Assemble(Rasterizer& rasterizer) const
+{
+    const UINT count = count_;
+    if (count == 0) return;
+    if (call_.type == D3DPT_POINTLIST) {
+        for (UINT i = 0; i < count; ++i) {
+            const UINT index = IndexAt(i);
+            const float size =
+                layout_.pointSize >= 0
+                    ? ReadFloat(call_.vertices + size_t{index} * call_.stride + layout_.pointSize)
+                    : pointSize_;
+            DrawPoint(processed_[index], size, rasterizer);
+        }
+        return;
+    }
+    const UINT triangles = static_cast<UINT>(fates_.size());
+    if (call_.type != D3DPT_TRIANGLELIST) {
+        for (UINT t = 0; t < triangles; ++t)
+            DrawTriangle(t, rasterizer);
+        return;
+    }
+    // Two triangles of a list in a row that need no clipping go to the rasterizer together, which may fill
+    // them as one quadrilateral.
+    auto unclipped = [&](UINT t) { return fates_[t] == Fate::Fill || fates_[t] == Fate::Dropped; };
+    for (UINT t = 0; t < triangles; ++t) {
+        if (t + 1 < triangles && unclipped(t) && unclipped(t + 1)) {
+            DrawTrianglePair(t, rasterizer);
+            ++t;
+        } else {
+            DrawTriangle(t, rasterizer);
+        }
+    }
 }
 
 } // namespace platform::d3d

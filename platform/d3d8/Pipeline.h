@@ -45,31 +45,56 @@ UINT VerticesFor(D3DPRIMITIVETYPE type, UINT primitiveCount);
 
 class VertexPipeline {
 public:
-    // Checks the call against its vertex data and draws it. The rasterizer must have been begun with the
-    // pixel setup of the same states.
-    HRESULT Draw(const DrawCall& call, const DeviceState& state, Rasterizer& rasterizer);
+  // Checks the call against its vertex data, then transforms, lights and projects each vertex the call uses,
+  // once. The call's data must stay as they are until Assemble has drawn it.
+  HRESULT Prepare(const DrawCall& call, const DeviceState& state);
+  // Draws the prepared call's primitives into the rasterizer, which must have been begun with the pixel setup
+  // of the same states, clipping those that need it. It changes nothing here, so several threads may assemble
+  // one call at once, each into its own rasterizer.
+  void Assemble(Rasterizer& rasterizer) const;
+  // How many pixels of the viewport the prepared call may reach at most: the area its vertices span.
+  double ReachArea() const { return reachArea_; }
 
 private:
     struct ClipVertex {
         float x, y, z, w;
         ScreenVertex s;
-        // The clip planes it lies outside of, one bit each; a vertex inside them all is projected once, when it
-        // is processed, and its triangles reach the rasterizer without copies.
+        // The clip planes it lies outside of, one bit each (pre-transformed vertices: 1 outside the screen's
+        // guard band); a vertex inside them all is projected once, when it is placed, and its triangles reach
+        // the rasterizer without copies.
         unsigned codes;
     };
+    // What becomes of a triangle, decided once per draw.
+    enum class Fate : uint8_t {
+        Outside, // wholly outside one clip plane
+        Clip,    // drawn after clipping
+        Dropped, // needs no clipping, and the rasterizer drops it (see Dropped)
+        Fill,    // needs no clipping and goes to the rasterizer as it is
+    };
+    // How far a vertex is processed: not used, placed (positioned and projected), coloured too.
+    enum : uint8_t { kUnused, kPlaced, kColoured };
+    // Where a colour of lighting comes from.
+    enum : int { kFromMaterial, kFromDiffuse, kFromSpecular };
 
-    void Prepare(const DeviceState& state, const FvfLayout& layout);
-    void ProcessVertex(const uint8_t* data, const FvfLayout& layout, ClipVertex& out) const;
-    void Light(const uint8_t* data, const FvfLayout& layout, const float camera[3], ClipVertex& out) const;
+    void PrepareStates(const DeviceState& state, const FvfLayout& layout);
+    void FindReach();
+    void PositionVertex(const uint8_t* data, ClipVertex& out) const;
+    void ColourVertex(const uint8_t* data, ClipVertex& out) const;
+    void Light(const uint8_t* data, ScreenVertex& s) const;
+    void LightSpecular(const uint8_t* data, const float normal[3], ScreenVertex& s) const;
     void Project(ClipVertex& v) const;
-    void DrawTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, Rasterizer& rasterizer);
-    // Two consecutive triangles of a list that need no clipping go to the rasterizer together, which may fill
-    // them as one quadrilateral; false when they need clipping and must be drawn one by one.
-    bool DrawTrianglePair(const ClipVertex* const first[3], const ClipVertex* const second[3],
-                          Rasterizer& rasterizer);
-    void DrawScreenTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
-                            Rasterizer& rasterizer);
-    void DrawPoint(const ClipVertex& v, float size, Rasterizer& rasterizer);
+    UINT IndexAt(UINT i) const;
+    // The vertices of triangle t, in the order it is drawn.
+    void TriangleCorners(UINT t, UINT corners[3]) const;
+    Fate Judge(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c) const;
+    void DrawTriangle(UINT t, Rasterizer& rasterizer) const;
+    // Triangles t and t + 1 of a list, neither needing clipping.
+    void DrawTrianglePair(UINT t, Rasterizer& rasterizer) const;
+    void ClipTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
+                      Rasterizer& rasterizer) const;
+    void ClipScreenTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
+                            Rasterizer& rasterizer) const;
+    void DrawPoint(const ClipVertex& v, float size, Rasterizer& rasterizer) const;
 
     struct CameraLight {
         float direction[3]; // towards the light, normalised, camera space
@@ -79,21 +104,33 @@ private:
     // Per draw.
     bool transformed_ = false;
     bool lighting_ = false;
+    DWORD cullMode_ = D3DCULL_CCW;
     float worldViewProj_[4][4] = {};
     float worldView_[4][4] = {};
     float normalMatrix_[3][3] = {};
     std::vector<CameraLight> lights_;
-    float ambient_[3] = {};
+    float ambientSum_[3] = {}; // the global ambient light and the lights' ambient shares
     bool normalize_ = false;
     bool localViewer_ = true;
     bool specular_ = false;
-    DWORD diffuseSource_ = 0, specularSource_ = 0, ambientSource_ = 0, emissiveSource_ = 0;
+    int diffuseFrom_ = kFromMaterial, specularFrom_ = kFromMaterial;
+    int ambientFrom_ = kFromMaterial, emissiveFrom_ = kFromMaterial;
     D3DMATERIAL8 material_{};
-    int texCoordIndex_[kMaxStages] = {};
+    // Emissive plus ambient of the material, when neither comes from the vertices.
+    bool baseFixed_ = false;
+    float fixedBase_[3] = {};
+    int texOffset_[kMaxStages] = {}; // where each stage's texture coordinates lie in a vertex, or -1
     D3DVIEWPORT8 viewport_{};
+    float pointSize_ = 1.0f;
 
+    // The prepared call.
+    DrawCall call_;
+    FvfLayout layout_;
+    UINT count_ = 0; // vertices its primitives take
+    double reachArea_ = 0.0;
     std::vector<ClipVertex> processed_;
-    std::vector<uint8_t> done_;
+    std::vector<uint8_t> use_;
+    std::vector<Fate> fates_; // per triangle
 };
 
 } // namespace platform::d3d

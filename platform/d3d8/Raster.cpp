@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
@@ -68,28 +69,37 @@ bool IsSelectOfTexture(DWORD op, DWORD arg1, DWORD arg2)
     return (op == D3DTOP_SELECTARG1 && arg1 == D3DTA_TEXTURE) || (op == D3DTOP_SELECTARG2 && arg2 == D3DTA_TEXTURE);
 }
 
-template <TexKind T, CombineKind C, AlphaKind A, DepthKind D>
+// The span loop for these choices, or with kFlat the loop of spans of one colour.
+template <TexKind T, CombineKind C, AlphaKind A, DepthKind D, OutputKind O, bool kFlat> SpanFunction Loop()
+{
+    if constexpr (kFlat)
+        return &FlatSpan<C, A, D, O>;
+    else
+        return &SpanLoop<T, C, A, D, O>;
+}
+
+template <TexKind T, CombineKind C, AlphaKind A, DepthKind D, bool kFlat>
 SpanFunction PickOutput(OutputKind o)
 {
     switch (o) {
     case OutputKind::Write:
-        return &SpanLoop<T, C, A, D, OutputKind::Write>;
+        return Loop<T, C, A, D, OutputKind::Write, kFlat>();
     case OutputKind::None:
-        return &SpanLoop<T, C, A, D, OutputKind::None>;
+        return Loop<T, C, A, D, OutputKind::None, kFlat>();
     default:
-        return &SpanLoop<T, C, A, D, OutputKind::Any>;
+        return Loop<T, C, A, D, OutputKind::Any, kFlat>();
     }
 }
 
-template <TexKind T, CombineKind C>
+template <TexKind T, CombineKind C, bool kFlat = false>
 SpanFunction PickSpecialised(AlphaKind a, DepthKind d, OutputKind o)
 {
     if (a == AlphaKind::Off) {
-        return d == DepthKind::Off ? PickOutput<T, C, AlphaKind::Off, DepthKind::Off>(o)
-                                   : PickOutput<T, C, AlphaKind::Off, DepthKind::Any>(o);
+        return d == DepthKind::Off ? PickOutput<T, C, AlphaKind::Off, DepthKind::Off, kFlat>(o)
+                                   : PickOutput<T, C, AlphaKind::Off, DepthKind::Any, kFlat>(o);
     }
-    return d == DepthKind::Off ? PickOutput<T, C, AlphaKind::Any, DepthKind::Off>(o)
-                               : PickOutput<T, C, AlphaKind::Any, DepthKind::Any>(o);
+    return d == DepthKind::Off ? PickOutput<T, C, AlphaKind::Any, DepthKind::Off, kFlat>(o)
+                               : PickOutput<T, C, AlphaKind::Any, DepthKind::Any, kFlat>(o);
 }
 
 // The planes of one attribute over a triangle whose vertex positions (in pixels, relative to vertex 0) are
@@ -122,24 +132,25 @@ uint32_t QuantizeForTarget(D3DFORMAT format, uint32_t argb)
     }
 }
 
-void Rasterizer::Begin(const PixelSetup& setup, const RenderTarget& target, bool specialised, bool quads)
+void PlanRaster(const PixelSetup& setup, const RenderTarget& target, bool specialised, bool quads,
+                RasterPlan& plan)
 {
-    setup_ = &setup;
-    quads_ = quads;
-    quadsFilled_ = 0;
-    target_ = target;
-    pixels_ = 0;
+    plan.setup = &setup;
+    plan.quads = quads;
+    plan.target = target;
     for (int i = 0; i < setup.stageCount; ++i) {
         const StageSetup& st = setup.stages[i];
-        plans_[i].colorPassThrough = !st.textured && ReadsTexture(st.colorOp, st.colorArg1, st.colorArg2);
-        plans_[i].alphaDisabled = st.alphaOp == D3DTOP_DISABLE;
-        plans_[i].alphaPassThrough = !st.textured && ReadsTexture(st.alphaOp, st.alphaArg1, st.alphaArg2);
+        StagePlan& p = plan.plans[i];
+        p.colorPassThrough = !st.textured && ReadsTexture(st.colorOp, st.colorArg1, st.colorArg2);
+        p.alphaDisabled = st.alphaOp == D3DTOP_DISABLE;
+        p.alphaPassThrough = !st.textured && ReadsTexture(st.alphaOp, st.alphaArg1, st.alphaArg2);
         const double bias = static_cast<double>(st.lodBias);
-        plans_[i].minifyAbove = std::exp2(-2.0 * bias);
-        for (int k = 0; k < kMaxLevels; ++k) plans_[i].levelFrom[k] = std::exp2(2.0 * k - 1.0 - 2.0 * bias);
+        p.minifyAbove = std::exp2(-2.0 * bias);
+        for (int k = 0; k < kMaxLevels; ++k)
+            p.levelFrom[k] = std::exp2(2.0 * k - 1.0 - 2.0 * bias);
         auto linear = [](DWORD f) { return f == D3DTEXF_LINEAR || f == D3DTEXF_ANISOTROPIC; };
-        plans_[i].footprintMatters = (st.mipFilter != D3DTEXF_NONE && st.texture.levels > 1) ||
-                                     linear(st.minFilter) != linear(st.magFilter);
+        p.footprintMatters = (st.mipFilter != D3DTEXF_NONE && st.texture.levels > 1) ||
+                             linear(st.minFilter) != linear(st.magFilter);
     }
 
     const bool depth = target.depth && (setup.depthTest || setup.depthWrite);
@@ -151,22 +162,28 @@ void Rasterizer::Begin(const PixelSetup& setup, const RenderTarget& target, bool
     else if (LeavesColour(setup))
         o = OutputKind::None;
 
-    span_ = &SpanLoop<TexKind::Any, CombineKind::Generic, AlphaKind::Any, DepthKind::Any, OutputKind::Any>;
-    wide_ = specialised && WideSpansAvailable();
+    plan.span =
+        &SpanLoop<TexKind::Any, CombineKind::Generic, AlphaKind::Any, DepthKind::Any, OutputKind::Any>;
+    // Untextured loops fill spans of one colour with FlatSpan, which Fill may call directly.
+    plan.flat = nullptr;
+    const bool shade = !(o == OutputKind::None && a == AlphaKind::Off);
+    plan.wide = specialised && WideSpansAvailable();
     if (!specialised || setup.addSpecular) return;
 
     const StageSetup& s0 = setup.stages[0];
-    const StagePlan& p0 = plans_[0];
+    const StagePlan& p0 = plan.plans[0];
     if (setup.stageCount == 0 || (setup.stageCount == 1 && p0.colorPassThrough &&
                                   (p0.alphaDisabled || p0.alphaPassThrough))) {
-        span_ = PickSpecialised<TexKind::None, CombineKind::Diffuse>(a, d, o);
+        plan.span = PickSpecialised<TexKind::None, CombineKind::Diffuse>(a, d, o);
+        if (shade) plan.flat = PickSpecialised<TexKind::None, CombineKind::Diffuse, true>(a, d, o);
         return;
     }
     // Stages without any texture (lit text with a texture factor, say): the general cascade without samplers.
     bool anyTexture = false;
     for (int i = 0; i < setup.stageCount; ++i) anyTexture = anyTexture || setup.stages[i].textured;
     if (!anyTexture) {
-        span_ = PickSpecialised<TexKind::None, CombineKind::Generic>(a, d, o);
+        plan.span = PickSpecialised<TexKind::None, CombineKind::Generic>(a, d, o);
+        if (shade) plan.flat = PickSpecialised<TexKind::None, CombineKind::Generic, true>(a, d, o);
         return;
     }
     if (setup.stageCount != 1 || !s0.textured) return;
@@ -178,25 +195,26 @@ void Rasterizer::Begin(const PixelSetup& setup, const RenderTarget& target, bool
     auto isPoint = [](DWORD f) { return f == D3DTEXF_POINT || f == D3DTEXF_NONE; };
     auto isLinear = [](DWORD f) { return f == D3DTEXF_LINEAR || f == D3DTEXF_ANISOTROPIC; };
     if (isPoint(s0.minFilter) && isPoint(s0.magFilter)) {
-        span_ = alphaFromTexture ? PickSpecialised<TexKind::Point, CombineKind::ModulateTexAlpha>(a, d, o)
-                                 : PickSpecialised<TexKind::Point, CombineKind::ModulateBoth>(a, d, o);
+        plan.span = alphaFromTexture ? PickSpecialised<TexKind::Point, CombineKind::ModulateTexAlpha>(a, d, o)
+                                     : PickSpecialised<TexKind::Point, CombineKind::ModulateBoth>(a, d, o);
     } else if (isLinear(s0.minFilter) && isLinear(s0.magFilter)) {
-        span_ = alphaFromTexture ? PickSpecialised<TexKind::Linear, CombineKind::ModulateTexAlpha>(a, d, o)
-                                 : PickSpecialised<TexKind::Linear, CombineKind::ModulateBoth>(a, d, o);
+        plan.span = alphaFromTexture
+                        ? PickSpecialised<TexKind::Linear, CombineKind::ModulateTexAlpha>(a, d, o)
+                        : PickSpecialised<TexKind::Linear, CombineKind::ModulateBoth>(a, d, o);
     }
+}
+
+void Rasterizer::Begin(const RasterPlan& plan, Band band)
+{
+    plan_ = &plan;
+    band_ = band;
+    pixels_ = 0;
+    quadsFilled_ = 0;
 }
 
 // ---- triangles
 
 namespace {
-
-// A vertex the rasterizer can interpolate from: inside the coordinate limit, with a positive, finite rhw.
-bool Drawable(const ScreenVertex& p)
-{
-    // A reciprocal w that is not positive has no meaning for interpolation.
-    return std::fabs(p.x) < kCoordinateLimit && std::fabs(p.y) < kCoordinateLimit && p.rhw > 0.0f &&
-           std::isfinite(p.rhw);
-}
 
 // Twice the signed area of a triangle of snapped positions; with y pointing down, positive is clockwise.
 int64_t Area2(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t x2, int64_t y2)
@@ -204,9 +222,9 @@ int64_t Area2(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t x2, int64_
     return (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
 }
 
-int64_t SnappedArea(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c)
+int64_t GridArea(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c)
 {
-    return Area2(Snap(a.x), Snap(a.y), Snap(b.x), Snap(b.y), Snap(c.x), Snap(c.y));
+    return Area2(a.gridX, a.gridY, b.gridX, b.gridY, c.gridX, c.gridY);
 }
 
 bool Culled(DWORD cullMode, int64_t area)
@@ -214,10 +232,12 @@ bool Culled(DWORD cullMode, int64_t area)
     return (cullMode == D3DCULL_CW && area > 0) || (cullMode == D3DCULL_CCW && area < 0);
 }
 
-// Indexed lists name a shared vertex by its index, so it is most often the very same vertex.
+// Indexed lists name a shared vertex by its index, so it is most often the very same vertex. (The values the
+// grid position is made from decide it.)
 bool SameVertex(const ScreenVertex& a, const ScreenVertex& b)
 {
-    return &a == &b || (a.x == b.x && a.y == b.y && std::memcmp(&a, &b, sizeof a) == 0);
+    return &a == &b ||
+           (a.x == b.x && a.y == b.y && std::memcmp(&a, &b, offsetof(ScreenVertex, drawable)) == 0);
 }
 
 bool SameColours(const ScreenVertex& a, const ScreenVertex& b)
@@ -233,7 +253,7 @@ bool SameColours(const ScreenVertex& a, const ScreenVertex& b)
 bool OnPlanes(const SpanContext& ctx, const ScreenVertex& d, const ScreenVertex& first)
 {
     const PixelSetup& ps = *ctx.setup;
-    const double x = static_cast<double>(Snap(d.x)) / kSubpixel, y = static_cast<double>(Snap(d.y)) / kSubpixel;
+    const double x = static_cast<double>(d.gridX) / kSubpixel, y = static_cast<double>(d.gridY) / kSubpixel;
     // With perspective the planes hold attribute x rhw; `slack` is in attribute units.
     const double w = d.rhw, scale = ctx.perspective ? w : 1.0;
     auto near = [&](const Plane& p, double value, double slack) { return std::fabs(p.At(x, y) - value) <= slack * scale; };
@@ -261,15 +281,90 @@ bool OnPlanes(const SpanContext& ctx, const ScreenVertex& d, const ScreenVertex&
     return true;
 }
 
+// The bound an edge puts on a row's pixels, walked from row to row (see Fill): left N = q a - r, right
+// M = q a + r, with 0 <= r < a.
+struct EdgeWalk {
+    int64_t q, r, a, dq, dr;
+};
+
+// The rows a polygon's edges are walked over: firstRow (the band's) to lastRow, inside columns colFirst to
+// colLast.
+struct RowWalk {
+    EdgeWalk *lefts, *rights;
+    int leftCount, rightCount;
+    int firstRow, lastRow;
+    int64_t colFirst, colLast;
+    Band band;
+};
+
+// Calls span(row, left, right) for the band's rows that have covered pixels. kLefts and kRights fix the
+// numbers of left and right edges, or are 0 for numbers known only at run time.
+template <int kLefts, int kRights, typename Span> void WalkRows(const RowWalk& walk, Span span)
+{
+    constexpr int kMost = 4;
+    const int leftCount = kLefts ? kLefts : walk.leftCount, rightCount = kRights ? kRights : walk.rightCount;
+    EdgeWalk lefts[kLefts ? kLefts : kMost], rights[kRights ? kRights : kMost];
+    for (int i = 0; i < leftCount; ++i)
+        lefts[i] = walk.lefts[i];
+    for (int i = 0; i < rightCount; ++i)
+        rights[i] = walk.rights[i];
+    // The band's rows come in strips with other bands' strips between them, which the walks step over.
+    const int skipped = (walk.band.count - 1) * kStripRows;
+    int ownedFrom = walk.firstRow;
+    int ownedTo =
+        walk.band.count == 1 ? walk.lastRow + 1 : ((walk.firstRow >> kStripShift) + 1) << kStripShift;
+    for (int row = walk.firstRow; row <= walk.lastRow; ++row) {
+        int64_t left = walk.colFirst, right = walk.colLast;
+        for (int i = 0; i < leftCount; ++i) {
+            EdgeWalk& w = lefts[i];
+            left = std::max(left, w.q);
+            // N' = N - step: q' = q - dq (- 1 when the remainders carry).
+            w.r += w.dr;
+            const bool carry = w.r >= w.a;
+            w.q -= w.dq + carry;
+            w.r -= carry ? w.a : 0;
+        }
+        for (int i = 0; i < rightCount; ++i) {
+            EdgeWalk& w = rights[i];
+            right = std::min(right, w.q);
+            // M' = M + step: q' = q + dq (+ 1 when the remainders carry).
+            w.r += w.dr;
+            const bool carry = w.r >= w.a;
+            w.q += w.dq + carry;
+            w.r -= carry ? w.a : 0;
+        }
+        if (row == ownedTo) {
+            ownedFrom = ownedTo + skipped;
+            ownedTo = ownedFrom + kStripRows;
+        }
+        if (left <= right && row >= ownedFrom) span(row, static_cast<int>(left), static_cast<int>(right));
+    }
+}
+
 } // namespace
+
+void SnapToGrid(ScreenVertex& v)
+{
+    // A reciprocal w that is not positive has no meaning for interpolation; positions must lie inside the
+    // coordinate limit.
+    v.drawable = std::fabs(v.x) < kCoordinateLimit && std::fabs(v.y) < kCoordinateLimit && v.rhw > 0.0f &&
+                 std::isfinite(v.rhw);
+    v.gridX = v.drawable ? static_cast<int32_t>(Snap(v.x)) : 0;
+    v.gridY = v.drawable ? static_cast<int32_t>(Snap(v.y)) : 0;
+}
+
+bool Dropped(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, DWORD cullMode)
+{
+    if (!a.drawable || !b.drawable || !c.drawable) return true;
+    const int64_t area = GridArea(a, b, c);
+    return area == 0 || Culled(cullMode, area);
+}
 
 void Rasterizer::Triangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c)
 {
+    if (Dropped(a, b, c, plan_->setup->cullMode)) return;
     const ScreenVertex* v[3] = {&a, &b, &c};
-    if (!Drawable(a) || !Drawable(b) || !Drawable(c)) return;
-    const int64_t area = SnappedArea(a, b, c);
-    if (area == 0 || Culled(setup_->cullMode, area)) return;
-    if (area < 0) std::swap(v[1], v[2]);
+    if (GridArea(a, b, c) < 0) std::swap(v[1], v[2]);
     Fill<3>(v, 0, v, nullptr);
 }
 
@@ -281,7 +376,7 @@ void Rasterizer::TrianglePair(const ScreenVertex* const first[3], const ScreenVe
     };
     // The shared edge: first's edge from p to q is second's edge from q to p.
     int edge = -1, across = -1;
-    for (int i = 0; i < 3 && quads_ && edge < 0; ++i)
+    for (int i = 0; i < 3 && plan_->quads && edge < 0; ++i)
         for (int j = 0; j < 3; ++j)
             if (SameVertex(*second[j], *first[(i + 1) % 3]) && SameVertex(*second[(j + 1) % 3], *first[i])) {
                 edge = i;
@@ -293,12 +388,13 @@ void Rasterizer::TrianglePair(const ScreenVertex* const first[3], const ScreenVe
     const ScreenVertex& q = *first[(edge + 1) % 3];
     const ScreenVertex* outline[4] = {&p, second[(across + 2) % 3], &q, first[(edge + 2) % 3]};
     for (const ScreenVertex* v : outline)
-        if (!Drawable(*v)) return oneByOne();
+        if (!v->drawable) return oneByOne();
 
     // Both triangles turn the same way and the quadrilateral is strictly convex: every corner turns alike. The
     // triangles are corners 0 1 2 and 2 3 0, so their areas are among the turns.
     int64_t X[4], Y[4], turn[4];
-    for (int i = 0; i < 4; ++i) X[i] = Snap(outline[i]->x), Y[i] = Snap(outline[i]->y);
+    for (int i = 0; i < 4; ++i)
+        X[i] = outline[i]->gridX, Y[i] = outline[i]->gridY;
     for (int i = 0; i < 4; ++i) {
         const int j = (i + 1) % 4, k = (i + 2) % 4;
         turn[i] = Area2(X[i], Y[i], X[j], Y[j], X[k], Y[k]);
@@ -307,8 +403,8 @@ void Rasterizer::TrianglePair(const ScreenVertex* const first[3], const ScreenVe
     for (int i = 0; i < 4; ++i)
         if (turn[i] == 0 || (turn[i] > 0) != clockwise) return oneByOne();
     // With flat shading each triangle takes its first vertex's colours.
-    if (setup_->flatShading && !SameColours(*first[0], *second[0])) return oneByOne();
-    if (Culled(setup_->cullMode, turn[0])) return;
+    if (plan_->setup->flatShading && !SameColours(*first[0], *second[0])) return oneByOne();
+    if (Culled(plan_->setup->cullMode, turn[0])) return;
 
     // The first triangle's vertices as Triangle orders them give the planes; the polygon goes clockwise. It
     // covers exactly the pixels the two triangles cover, also where a shared corner lies on a pixel centre: the
@@ -319,10 +415,7 @@ void Rasterizer::TrianglePair(const ScreenVertex* const first[3], const ScreenVe
         std::swap(planes[1], planes[2]);
         std::swap(outline[1], outline[3]);
     }
-    if (Fill<4>(planes, 0, outline, fourth))
-        ++quadsFilled_;
-    else
-        oneByOne();
+    if (!Fill<4>(planes, 0, outline, fourth)) oneByOne();
 }
 
 template <int kCorners>
@@ -330,11 +423,11 @@ bool Rasterizer::Fill(const ScreenVertex* const v[3], int provoking, const Scree
                       const ScreenVertex* onPlane)
 {
     constexpr int corners = kCorners;
-    const PixelSetup& ps = *setup_;
+    const PixelSetup& ps = *plan_->setup;
     int64_t X[4], Y[4];
     for (int i = 0; i < corners; ++i) {
-        X[i] = Snap(outline[i]->x);
-        Y[i] = Snap(outline[i]->y);
+        X[i] = outline[i]->gridX;
+        Y[i] = outline[i]->gridY;
     }
 
     // Edge functions E(P) = A * Px + B * Py + C, positive inside; a pixel on an edge counts for top and left
@@ -350,25 +443,33 @@ bool Rasterizer::Fill(const ScreenVertex* const v[3], int provoking, const Scree
         bias[k] = topLeft ? 0 : 1;
     }
 
-    const RenderTarget& rt = target_;
+    const RenderTarget& rt = plan_->target;
     const int64_t minY = *std::min_element(Y, Y + corners), maxY = *std::max_element(Y, Y + corners);
     const int64_t minX = *std::min_element(X, X + corners), maxX = *std::max_element(X, X + corners);
     const int rowFirst = static_cast<int>(std::max<int64_t>(CeilDiv(minY, kSubpixel), rt.clipTop));
     const int rowLast = static_cast<int>(std::min<int64_t>(FloorDiv(maxY, kSubpixel), rt.clipBottom - 1));
     const int colFirst = static_cast<int>(std::max<int64_t>(CeilDiv(minX, kSubpixel), rt.clipLeft));
     const int colLast = static_cast<int>(std::min<int64_t>(FloorDiv(maxX, kSubpixel), rt.clipRight - 1));
-    if (rowFirst > rowLast || colFirst > colLast) return true;
+    if (rowFirst > rowLast || colFirst > colLast) {
+        if (kCorners == 4 && band_.index == 0) ++quadsFilled_;
+        return true;
+    }
+    // The rows of other bands are theirs: a band that has none here is done (whatever the fourth vertex's
+    // planes, the triangles lie in these rows too).
+    const int bandFirst = band_.FirstFrom(rowFirst);
+    if (bandFirst > rowLast) return true;
 
     // Attribute planes, from the snapped positions of the plane triangle (a triangle's own outline).
     int64_t PX[3] = {X[0], X[1], X[2]}, PY[3] = {Y[0], Y[1], Y[2]};
     if (outline != v)
-        for (int i = 0; i < 3; ++i) PX[i] = Snap(v[i]->x), PY[i] = Snap(v[i]->y);
+        for (int i = 0; i < 3; ++i)
+            PX[i] = v[i]->gridX, PY[i] = v[i]->gridY;
     SpanContext ctx;
-    ctx.setup = setup_;
-    ctx.target = &target_;
-    ctx.plans = plans_;
+    ctx.setup = plan_->setup;
+    ctx.target = &plan_->target;
+    ctx.plans = plan_->plans;
     ctx.pixelCounter = &pixels_;
-    ctx.wide = wide_;
+    ctx.wide = plan_->wide;
     const double fx0 = static_cast<double>(PX[0]) / kSubpixel, fy0 = static_cast<double>(PY[0]) / kSubpixel;
     const double dx1 = static_cast<double>(PX[1] - PX[0]) / kSubpixel, dy1 = static_cast<double>(PY[1] - PY[0]) / kSubpixel;
     const double dx2 = static_cast<double>(PX[2] - PX[0]) / kSubpixel, dy2 = static_cast<double>(PY[2] - PY[0]) / kSubpixel;
@@ -381,6 +482,7 @@ bool Rasterizer::Fill(const ScreenVertex* const v[3], int provoking, const Scree
     ctx.perspective = !(w0 == w1 && w1 == w2);
     ctx.q = ctx.perspective ? plane(w0, w1, w2) : ConstantPlane(1.0);
     ctx.z = plane(v[0]->z, v[1]->z, v[2]->z);
+    ctx.zStep = DepthStep(ctx.z);
     auto attributePlane = [&](float f0, float f1, float f2) {
         if (ctx.perspective) return plane(double(f0) * w0, double(f1) * w1, double(f2) * w2);
         return plane(f0, f1, f2);
@@ -420,28 +522,38 @@ bool Rasterizer::Fill(const ScreenVertex* const v[3], int provoking, const Scree
             ctx.attr[kAttrTex + 2 * s + k] = attributePlane(v[0]->tex[s][k], v[1]->tex[s][k], v[2]->tex[s][k]);
     }
     if (onPlane && !OnPlanes(ctx, *onPlane, *v[0])) return false;
+    // A polygon is counted by the band of its first row.
+    if (kCorners == 4 && bandFirst == rowFirst) ++quadsFilled_;
     if (!ctx.perspective)
         for (int s = 0; s < ps.stageCount; ++s)
             if (ps.stages[s].textured) PrepareAffineStage(ctx, s, ctx.affine[s]);
 
-    // Each edge bounds the covered pixels of a row on one side: a left edge (A > 0) from x >= ceil(N / a) with
-    // N = bias - (B py + C), a right edge (A < 0) to x <= floor(M / a) with M = B py + C - bias, a = |A| * 256.
-    // From row to row N and M change by the same amount, so the bounds are walked with a quotient and a
-    // remainder instead of dividing on every row.
-    struct EdgeWalk {
-        int kind = 0;       // 1 left, 2 right, 0 horizontal
-        int64_t q = 0, r = 0; // bound and remainder: left N = q a - r, right M = q a + r, 0 <= r < a
-        int64_t a = 1, dq = 0, dr = 0;
-        bool horizontalInside = true;
-    };
-    EdgeWalk walks[4];
-    const int64_t py0 = int64_t{rowFirst} * kSubpixel;
+    // Each edge bounds the covered pixels of a row on one side: a left edge (A > 0) from x >= ceil(N / a)
+    // with N = bias - (B py + C), a right edge (A < 0) to x <= floor(M / a) with M = B py + C - bias, a = |A|
+    // * 256. From row to row N and M change by the same amount, so the bounds are walked with a quotient and
+    // a remainder instead of dividing on every row. A horizontal edge (A = 0) takes whole rows, E = B py + C
+    // >= bias: it bounds the rows instead.
+    int firstRow = bandFirst, lastRow = rowLast;
     for (int k = 0; k < corners; ++k) {
-        EdgeWalk& w = walks[k];
+        if (A[k] != 0) continue;
+        const int64_t b = B[k] * kSubpixel;
+        if (b > 0)
+            firstRow = static_cast<int>(std::max<int64_t>(firstRow, CeilDiv(bias[k] - C[k], b)));
+        else if (b < 0)
+            lastRow = static_cast<int>(std::min<int64_t>(lastRow, FloorDiv(C[k] - bias[k], -b)));
+        else if (C[k] < bias[k])
+            return true;
+    }
+    firstRow = band_.FirstFrom(firstRow);
+    if (firstRow > lastRow) return true;
+    EdgeWalk lefts[4], rights[4];
+    int leftCount = 0, rightCount = 0;
+    const int64_t py0 = int64_t{firstRow} * kSubpixel;
+    for (int k = 0; k < corners; ++k) {
         const int64_t K = B[k] * py0 + C[k];
         const int64_t step = B[k] * kSubpixel; // change of K per row
         if (A[k] > 0) {
-            w.kind = 1;
+            EdgeWalk& w = lefts[leftCount++];
             w.a = A[k] * kSubpixel;
             const int64_t n = bias[k] - K;
             w.q = CeilDiv(n, w.a);
@@ -450,7 +562,7 @@ bool Rasterizer::Fill(const ScreenVertex* const v[3], int provoking, const Scree
             w.dq = FloorDiv(step, w.a);
             w.dr = step - w.dq * w.a;
         } else if (A[k] < 0) {
-            w.kind = 2;
+            EdgeWalk& w = rights[rightCount++];
             w.a = -A[k] * kSubpixel;
             const int64_t m = K - bias[k];
             w.q = FloorDiv(m, w.a);
@@ -458,40 +570,35 @@ bool Rasterizer::Fill(const ScreenVertex* const v[3], int provoking, const Scree
             // M increases by step per row.
             w.dq = FloorDiv(step, w.a);
             w.dr = step - w.dq * w.a;
-        } else {
-            // A horizontal edge: every row is inside or outside of it; K changes only with the row.
-            w.kind = 0;
         }
     }
-    for (int row = rowFirst; row <= rowLast; ++row) {
-        int64_t left = colFirst, right = colLast;
-        bool empty = false;
-        for (int k = 0; k < corners; ++k) {
-            EdgeWalk& w = walks[k];
-            if (w.kind == 1) {
-                left = std::max(left, w.q);
-                // N' = N - step: q' = q - dq (- 1 when the remainders carry).
-                w.q -= w.dq;
-                w.r += w.dr;
-                if (w.r >= w.a) {
-                    w.q -= 1;
-                    w.r -= w.a;
-                }
-            } else if (w.kind == 2) {
-                right = std::min(right, w.q);
-                // M' = M + step: q' = q + dq (+ 1 when the remainders carry).
-                w.q += w.dq;
-                w.r += w.dr;
-                if (w.r >= w.a) {
-                    w.q += 1;
-                    w.r -= w.a;
-                }
-            } else if (B[k] * (int64_t{row} * kSubpixel) + C[k] < bias[k]) {
-                empty = true;
-            }
-        }
-        if (empty || left > right) continue;
-        span_(ctx, row, static_cast<int>(left), static_cast<int>(right));
+    const RowWalk walk{lefts, rights, leftCount, rightCount, firstRow, lastRow, colFirst, colLast, band_};
+    const bool flat = plan_->flat && !ctx.diffuseVarying && !(ctx.specularVarying && ps.addSpecular);
+    const SpanFunction spanLoop = flat ? plan_->flat : plan_->span;
+    auto span = [&](int row, int left, int right) { spanLoop(ctx, row, left, right); };
+    // Triangles and quadrilaterals have one to three edges on each side: each case walks them in registers.
+    switch (leftCount * 4 + rightCount) {
+    case 4 + 1:
+        WalkRows<1, 1>(walk, span);
+        break;
+    case 4 + 2:
+        WalkRows<1, 2>(walk, span);
+        break;
+    case 4 + 3:
+        WalkRows<1, 3>(walk, span);
+        break;
+    case 8 + 1:
+        WalkRows<2, 1>(walk, span);
+        break;
+    case 8 + 2:
+        WalkRows<2, 2>(walk, span);
+        break;
+    case 12 + 1:
+        WalkRows<3, 1>(walk, span);
+        break;
+    default:
+        WalkRows<0, 0>(walk, span);
+        break;
     }
     return true;
 }
@@ -504,29 +611,32 @@ void Rasterizer::Point(const ScreenVertex& v, float size)
     if (!(size > 0.0f)) size = 1.0f;
     const double half = static_cast<double>(size) * 0.5;
     // The square's left and top edges are inclusive, its right and bottom edges exclusive.
-    const int left = std::max(static_cast<int>(std::ceil(v.x - half)), target_.clipLeft);
-    const int right = std::min(static_cast<int>(std::ceil(v.x + half)) - 1, target_.clipRight - 1);
-    const int top = std::max(static_cast<int>(std::ceil(v.y - half)), target_.clipTop);
-    const int bottom = std::min(static_cast<int>(std::ceil(v.y + half)) - 1, target_.clipBottom - 1);
-    if (left > right || top > bottom) return;
+    const int left = std::max(static_cast<int>(std::ceil(v.x - half)), plan_->target.clipLeft);
+    const int right = std::min(static_cast<int>(std::ceil(v.x + half)) - 1, plan_->target.clipRight - 1);
+    const int top = std::max(static_cast<int>(std::ceil(v.y - half)), plan_->target.clipTop);
+    const int bottom = std::min(static_cast<int>(std::ceil(v.y + half)) - 1, plan_->target.clipBottom - 1);
+    const int first = band_.FirstFrom(top);
+    if (left > right || first > bottom) return;
 
     SpanContext ctx;
-    ctx.setup = setup_;
-    ctx.target = &target_;
-    ctx.plans = plans_;
+    ctx.setup = plan_->setup;
+    ctx.target = &plan_->target;
+    ctx.plans = plan_->plans;
     ctx.pixelCounter = &pixels_;
-    ctx.wide = wide_;
+    ctx.wide = plan_->wide;
     ctx.perspective = false;
     ctx.q = ConstantPlane(1.0);
     ctx.z = ConstantPlane(v.z);
+    ctx.zStep = DepthStep(ctx.z);
     ctx.diffuse = PackColour(v.diffuse);
     const float specularRgba[4] = {v.specular[0], v.specular[1], v.specular[2], 0.0f};
     ctx.specular = PackColour(specularRgba);
     for (int s = 0; s < kMaxStages; ++s)
         for (int k = 0; k < 2; ++k) ctx.attr[kAttrTex + 2 * s + k] = ConstantPlane(v.tex[s][k]);
-    for (int s = 0; s < setup_->stageCount; ++s)
-        if (setup_->stages[s].textured) PrepareAffineStage(ctx, s, ctx.affine[s]);
-    for (int row = top; row <= bottom; ++row) span_(ctx, row, left, right);
+    for (int s = 0; s < plan_->setup->stageCount; ++s)
+        if (plan_->setup->stages[s].textured) PrepareAffineStage(ctx, s, ctx.affine[s]);
+    for (int row = first; row <= bottom; ++row)
+        if (band_.Owns(row)) plan_->span(ctx, row, left, right);
 }
 
 } // namespace platform::d3d

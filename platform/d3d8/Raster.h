@@ -11,6 +11,8 @@
 
 #include "d3d8types.h"
 
+#include "d3d8/RasterThreads.h"
+
 namespace platform::d3d {
 
 constexpr int kMaxStages = 8;
@@ -22,7 +24,19 @@ struct ScreenVertex {
     float diffuse[4];  // red, green, blue, alpha from 0 to 255
     float specular[4]; // red, green, blue (alpha unused) from 0 to 255
     float tex[kMaxStages][2];
+    // From the values above, by SnapToGrid: whether the rasterizer can interpolate from the vertex at all,
+    // and then its position in 1/256 pixels, on which coverage is decided.
+    int32_t drawable;
+    int32_t gridX, gridY;
 };
+
+// Works out the vertex's grid position; whoever makes a vertex for the rasterizer calls it once its position
+// and rhw are final.
+void SnapToGrid(ScreenVertex& v);
+
+// Whether the rasterizer drops the triangle before filling it: a vertex it cannot interpolate from, no area
+// on the grid, or facing away under the cull mode.
+bool Dropped(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, DWORD cullMode);
 
 // A texture as the rasterizer samples it: 0xAARRGGBB levels.
 struct TextureView {
@@ -74,13 +88,9 @@ inline bool LeavesColour(const PixelSetup& setup)
            setup.blendOp == D3DBLENDOP_ADD;
 }
 
-// The depth buffer has this many values after its last row: the wide runs read and write the depth values of
-// whole groups of eight or sixteen, and write back unchanged those past a row's end.
-constexpr size_t kDepthSlack = 16;
-
 struct RenderTarget {
     uint32_t* colour = nullptr; // 0xAARRGGBB values, rows of `width`
-    uint16_t* depth = nullptr;  // null without a depth buffer; rows of `width`, then kDepthSlack more values
+    uint16_t* depth = nullptr;  // null without a depth buffer; rows of `width`
     int width = 0;
     int height = 0;
     D3DFORMAT format = D3DFMT_X8R8G8B8;
@@ -111,27 +121,44 @@ struct StagePlan {
 struct SpanContext;
 using SpanFunction = void (*)(const SpanContext&, int y, int x0, int x1);
 
+// What a draw's states decide for all its triangles, worked out once per draw: the stages' plans and the span
+// loop. Every band of the draw reads it.
+struct RasterPlan {
+    const PixelSetup* setup = nullptr;
+    RenderTarget target;
+    StagePlan plans[kMaxStages] = {};
+    SpanFunction span = nullptr;
+    // For untextured triangles of one colour, the loop `span` itself hands their spans to (or null).
+    SpanFunction flat = nullptr;
+    bool wide = false;
+    bool quads = false;
+};
+
+// Chooses the span loop for these states; `specialised` false forces the general loop (tests compare both).
+// `quads` lets TrianglePair fill pairs as one polygon. The plan keeps a pointer to `setup`.
+void PlanRaster(const PixelSetup& setup, const RenderTarget& target, bool specialised, bool quads,
+                RasterPlan& plan);
+
 class Rasterizer {
 public:
-    // Chooses the span loop for these states; `specialised` false forces the general loop (tests compare both).
-    // `quads` lets TrianglePair fill pairs as one polygon.
-    void Begin(const PixelSetup& setup, const RenderTarget& target, bool specialised, bool quads);
-    // Culls by the current cull mode, then fills the triangle.
-    void Triangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c);
-    // Two consecutive triangles of a list. When they share an edge, make a convex quadrilateral and lie on the
-    // first one's plane in every attribute they are drawn with, they are filled as one polygon with the first
-    // one's planes: the same pixels covered, but one set-up and one span per row instead of two. Without
-    // perspective the colours are the same too; with it, the runs of a row end elsewhere than the triangles'
-    // would, so texels along run ends may differ within the runs' rounding. Otherwise each triangle is drawn as
-    // Triangle draws it.
-    void TrianglePair(const ScreenVertex* const first[3], const ScreenVertex* const second[3]);
-    // A square point of the given size in pixels, centred on the vertex, in the vertex's colour.
-    void Point(const ScreenVertex& v, float size);
+  // Draws with the plan (which must outlive the drawing) into the rows of `band`.
+  void Begin(const RasterPlan& plan, Band band = Band{});
+  // Culls by the current cull mode, then fills the triangle.
+  void Triangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c);
+  // Two consecutive triangles of a list. When they share an edge, make a convex quadrilateral and lie on the
+  // first one's plane in every attribute they are drawn with, they are filled as one polygon with the first
+  // one's planes: the same pixels covered, but one set-up and one span per row instead of two. Without
+  // perspective the colours are the same too; with it, the runs of a row end elsewhere than the triangles'
+  // would, so texels along run ends may differ within the runs' rounding. Otherwise each triangle is drawn as
+  // Triangle draws it.
+  void TrianglePair(const ScreenVertex* const first[3], const ScreenVertex* const second[3]);
+  // A square point of the given size in pixels, centred on the vertex, in the vertex's colour.
+  void Point(const ScreenVertex& v, float size);
 
-    // How many pixels passed through span loops since Begin (for the benchmark's figures).
-    uint64_t PixelsVisited() const { return pixels_; }
-    // How many triangle pairs were filled as one quadrilateral since Begin.
-    uint64_t QuadsFilled() const { return quadsFilled_; }
+  // How many pixels of the band passed through span loops since Begin (for the benchmark's figures).
+  uint64_t PixelsVisited() const { return pixels_; }
+  // How many triangle pairs were filled as one quadrilateral since Begin, each counted by one band only.
+  uint64_t QuadsFilled() const { return quadsFilled_; }
 
 private:
     // Fills the convex polygon `outline` (kCorners of 3 or 4, clockwise on the screen) with the attribute planes of
@@ -141,12 +168,8 @@ private:
     bool Fill(const ScreenVertex* const planes[3], int provoking, const ScreenVertex* const outline[kCorners],
               const ScreenVertex* onPlane);
 
-    const PixelSetup* setup_ = nullptr;
-    StagePlan plans_[kMaxStages] = {};
-    RenderTarget target_;
-    SpanFunction span_ = nullptr;
-    bool wide_ = false;
-    bool quads_ = false;
+    const RasterPlan* plan_ = nullptr;
+    Band band_;
     uint64_t pixels_ = 0;
     uint64_t quadsFilled_ = 0;
 };

@@ -56,6 +56,7 @@ struct SpanContext {
     bool perspective = false;
     Plane q; // rhw; constant 1 for affine triangles
     Plane z; // depth from 0 to 1
+    int64_t zStep = 0; // DepthStep(z)
     // With perspective these are attribute x rhw, otherwise the attribute itself.
     Plane attr[kAttrCount];
     bool diffuseVarying = false;

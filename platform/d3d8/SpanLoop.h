@@ -81,10 +81,83 @@ constexpr int kLongestRunShift = 6;
     return false;
 }
 
+// A span's depth at its first pixel and its step per pixel, 32.32 from 0 to 65535, and whether it stays
+// within 0 to 1 over the span.
+[[gnu::always_inline]] inline void StartDepth(const SpanContext& ctx, double py, int x0, int x1, int64_t& z,
+                                              int64_t& dz, bool& inRange)
+{
+    z = ToFixed(ctx.z.At(x0, py) * 65535.0);
+    dz = x1 > x0 ? ctx.zStep : 0;
+    // Depth outside 0 to 1 is clamped; spans wholly inside need no clamping.
+    const int64_t zEnd = z + dz * (x1 - x0), top = (int64_t{65535} << 32) + kFixHalf - 1;
+    inRange = std::min(z, zEnd) >= -kFixHalf && std::max(z, zEnd) <= top;
+}
+
+// The depth plane's own step per pixel (a division per span would cost more than short spans take to fill),
+// bounded so that a span's end value stays inside 64 bits: a step of the whole depth range clamps anyway.
+inline int64_t DepthStep(const Plane& z)
+{
+    constexpr int64_t kStepLimit = int64_t{1} << 48;
+    return std::clamp(ToFixed(z.dx * 65535.0), -kStepLimit, kStepLimit);
+}
+
+// The spans of untextured triangles of one colour (lit text, flat-shaded meshes): the colour and the alpha
+// test's answer are the same for every pixel, so only depth and the output remain per pixel. The first span
+// that needs the colour works it out.
+template <CombineKind C, AlphaKind A, DepthKind D, OutputKind O>
+void FlatSpan(const SpanContext& ctx, int y, int x0, int x1)
+{
+    const PixelSetup& ps = *ctx.setup;
+    const RenderTarget& rt = *ctx.target;
+    if (ctx.pixelCounter) *ctx.pixelCounter += static_cast<uint64_t>(x1 - x0 + 1);
+    if (!ctx.flatColourReady) {
+        Sampler none[1];
+        ctx.flatColour =
+            C == CombineKind::Diffuse ? ctx.diffuse : CombineGeneric(ctx, none, ctx.diffuse, ctx.specular);
+        ctx.flatColourReady = true;
+    }
+    const uint32_t colour = ctx.flatColour;
+    if (A == AlphaKind::Any && ps.alphaTest && !ps.alphaPasses[colour >> 24]) return;
+    const uint32_t stored =
+        rt.format == D3DFMT_X8R8G8B8 ? (colour | kAlphaMask) : StoreForTarget(rt.format, colour);
+    uint32_t* const colourRow = rt.colour + static_cast<size_t>(y) * rt.width;
+    uint16_t* const depthRow = rt.depth ? rt.depth + static_cast<size_t>(y) * rt.width : nullptr;
+    int64_t z = 0, dz = 0;
+    bool zInRange = false;
+    if constexpr (D == DepthKind::Any) StartDepth(ctx, y, x0, x1, z, dz, zInRange);
+    // Locals, not fields: the compiler must otherwise reload them after every pixel stored.
+    const bool depthTest = ps.depthTest, depthWrite = ps.depthWrite;
+    const uint32_t depthMask = ps.depthMask;
+    for (int x = x0; x <= x1; ++x) {
+        uint32_t z16 = 0;
+        if constexpr (D == DepthKind::Any) {
+            z16 = DepthAt(z, zInRange);
+            z += dz;
+            if (depthTest && !CompareByMask(depthMask, z16, depthRow[x])) continue;
+        }
+        if constexpr (O == OutputKind::Write) {
+            colourRow[x] = stored;
+        } else if constexpr (O == OutputKind::Any) {
+            colourRow[x] = ps.blend ? StoreForTarget(rt.format, Blend(colour, colourRow[x], ps.srcBlend,
+                                                                      ps.destBlend, ps.blendOp))
+                                    : stored;
+        }
+        if constexpr (D == DepthKind::Any) {
+            if (depthWrite) depthRow[x] = static_cast<uint16_t>(z16);
+        }
+    }
+}
+
 template <TexKind T, CombineKind C, AlphaKind A, DepthKind D, OutputKind O>
 void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
 {
     const PixelSetup& ps = *ctx.setup;
+    // Shading is needed unless the colour is thrown away and no alpha test looks at it.
+    constexpr bool kShade = !(O == OutputKind::None && A == AlphaKind::Off);
+    if constexpr (T == TexKind::None && kShade) {
+        if (!ctx.diffuseVarying && !(ctx.specularVarying && ps.addSpecular))
+            return FlatSpan<C, A, D, O>(ctx, y, x0, x1);
+    }
     const RenderTarget& rt = *ctx.target;
     uint32_t* const colourRow = rt.colour + static_cast<size_t>(y) * rt.width;
     uint16_t* const depthRow = rt.depth ? rt.depth + static_cast<size_t>(y) * rt.width : nullptr;
@@ -93,18 +166,7 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
 
     int64_t z = 0, dz = 0;
     bool zInRange = false;
-    if constexpr (D == DepthKind::Any) {
-        z = ToFixed(ctx.z.At(x0, py) * 65535.0);
-        // The plane's own step (a division per span would cost more than short spans take to fill), bounded so
-        // that the span's end value stays inside 64 bits: a step of the whole depth range clamps anyway.
-        constexpr int64_t kStepLimit = int64_t{1} << 48;
-        dz = x1 > x0 ? std::clamp(ToFixed(ctx.z.dx * 65535.0), -kStepLimit, kStepLimit) : 0;
-        // Depth outside 0 to 1 is clamped; spans wholly inside need no clamping.
-        const int64_t zEnd = z + dz * (x1 - x0), top = (int64_t{65535} << 32) + kFixHalf - 1;
-        zInRange = std::min(z, zEnd) >= -kFixHalf && std::max(z, zEnd) <= top;
-    }
-    // Shading is needed unless the colour is thrown away and no alpha test looks at it.
-    constexpr bool kShade = !(O == OutputKind::None && A == AlphaKind::Off);
+    if constexpr (D == DepthKind::Any) StartDepth(ctx, py, x0, x1, z, dz, zInRange);
     // The specialised loops sample one stage and keep its coordinates in locals.
     constexpr bool kOneStage = T == TexKind::Point || T == TexKind::Linear;
     const int stageCount = (T == TexKind::Any) ? ps.stageCount : 1;
@@ -119,40 +181,6 @@ void SpanLoop(const SpanContext& ctx, int y, int x0, int x1)
 
     Sampler samplers[T == TexKind::Any ? kMaxStages : 1];
     int64_t diff[4] = {}, ddiff[4] = {}, specularAcc[3] = {}, specularStep[3] = {};
-
-    // Untextured spans of one colour (lit text, flat-shaded meshes): the colour and the alpha test's answer are
-    // the same for every pixel, so only depth and the output remain per pixel.
-    if constexpr (T == TexKind::None && kShade) {
-        if (!diffuseVarying && !(ctx.specularVarying && ps.addSpecular)) {
-            if (!ctx.flatColourReady) {
-                ctx.flatColour =
-                    C == CombineKind::Diffuse ? flatDiffuse : CombineGeneric(ctx, samplers, flatDiffuse, ctx.specular);
-                ctx.flatColourReady = true;
-            }
-            const uint32_t colour = ctx.flatColour;
-            if (A == AlphaKind::Any && alphaTest && !alphaPasses[colour >> 24]) return;
-            const uint32_t stored = opaqueTarget ? (colour | kAlphaMask) : StoreForTarget(rt.format, colour);
-            for (int x = x0; x <= x1; ++x) {
-                uint32_t z16 = 0;
-                if constexpr (D == DepthKind::Any) {
-                    z16 = DepthAt(z, zInRange);
-                    z += dz;
-                    if (depthTest && !CompareByMask(depthMask, z16, depthRow[x])) continue;
-                }
-                if constexpr (O == OutputKind::Write) {
-                    colourRow[x] = stored;
-                } else if constexpr (O == OutputKind::Any) {
-                    colourRow[x] = ps.blend ? StoreForTarget(rt.format, Blend(colour, colourRow[x], ps.srcBlend,
-                                                                              ps.destBlend, ps.blendOp))
-                                            : stored;
-                }
-                if constexpr (D == DepthKind::Any) {
-                    if (depthWrite) depthRow[x] = static_cast<uint16_t>(z16);
-                }
-            }
-            return;
-        }
-    }
 
     // Runs: with perspective, the longest power of two n for which linear steps stay within a quarter of a pixel
     // of the exact values (they are off by up to n * n / 4 * |dq/dx| / q pixels); without, the whole span.

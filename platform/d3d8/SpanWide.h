@@ -42,7 +42,7 @@ struct WideSpanArgs {
     uint32_t depthMask;           // the depth comparison as CompareMask gives it
     uint32_t alphaMask, alphaRef; // the alpha test likewise
     uint32_t* colourRow;
-    uint16_t* depthRow; // with the depth buffer's slack after the last row (kDepthSlack)
+    uint16_t* depthRow;
 };
 
 // Whether this processor has the instructions, and the wide runs are not switched off (the test-control API

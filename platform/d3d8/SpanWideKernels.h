@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include <immintrin.h>
@@ -263,19 +264,27 @@ QV_WIDE bool WindowAlphas(const WideRun& r, const GroupEnds& e, __m256i tx, __m2
     return true;
 }
 
-// The depth values of a group of eight from x on. A group may reach past the row's end (into the next row or
-// the buffer's slack, see kDepthSlack): the lanes there are never kept, so their values are written back as
-// read.
-QV_WIDE __m256i LoadDepth(const uint16_t* row, int x)
+// The depth values of a group of eight from x on, of which the first `lanes` lie in the run. The others are
+// neither read nor written: past the run they may lie in the next row, which another thread may be drawing.
+QV_WIDE __m256i LoadDepth(const uint16_t* row, int x, int lanes)
 {
-    return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)));
+    if (lanes >= 8) return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)));
+    alignas(16) uint16_t part[8] = {};
+    std::memcpy(part, row + x, sizeof(uint16_t) * static_cast<size_t>(lanes));
+    return _mm256_cvtepu16_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(part)));
 }
 
-QV_WIDE void StoreDepth(uint16_t* row, int x, __m256i values)
+QV_WIDE void StoreDepth(uint16_t* row, int x, int lanes, __m256i values)
 {
     const __m128i packed =
         _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi32(values, values), 0x08));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), packed);
+    if (lanes >= 8) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), packed);
+        return;
+    }
+    alignas(16) uint16_t part[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(part), packed);
+    std::memcpy(row + x, part, sizeof(uint16_t) * static_cast<size_t>(lanes));
 }
 
 // The lanes of the group `done` pixels into a run of `count` that lie in the run: all ones there.
@@ -286,10 +295,10 @@ QV_WIDE __m256i GroupLanes(int done, int count)
 
 // The depth test of a group from x on: reads the group's depth values and takes the lanes that fail out of
 // `keep`; false when none is left.
-QV_WIDE bool TestDepth(const WideSpanArgs& a, int x, const Comparison& test, __m256i z16, __m256i& depth,
-                       __m256i& keep)
+QV_WIDE bool TestDepth(const WideSpanArgs& a, int x, int lanes, const Comparison& test, __m256i z16,
+                       __m256i& depth, __m256i& keep)
 {
-    depth = LoadDepth(a.depthRow, x);
+    depth = LoadDepth(a.depthRow, x, lanes);
     keep = _mm256_and_si256(keep, Passes(test, z16, depth));
     return !_mm256_testz_si256(keep, keep);
 }
@@ -329,7 +338,7 @@ __attribute__((target(QV_WIDE_TARGET))) void Span(const WideSpanArgs& a, bool mo
             const __m256i z16 = High32(z.lo, z.hi);
             __m256i depth;
             if constexpr (kDepth) {
-                if (!TestDepth(a, x, depthTest, z16, depth, keep)) continue;
+                if (!TestDepth(a, x, r->count - done, depthTest, z16, depth, keep)) continue;
             }
             const __m256i fx = _mm256_srli_epi32(Low32(u.lo, u.hi), 24),
                           fy = _mm256_srli_epi32(Low32(v.lo, v.hi), 24);
@@ -377,7 +386,8 @@ __attribute__((target(QV_WIDE_TARGET))) void Span(const WideSpanArgs& a, bool mo
                     _mm256_or_si256(_mm256_or_si256(c.rb, _mm256_slli_epi16(c.ag, 8)), opaque);
                 _mm256_maskstore_epi32(reinterpret_cast<int*>(a.colourRow + x), keep, colour);
             }
-            if constexpr (kDepth) StoreDepth(a.depthRow, x, _mm256_blendv_epi8(depth, z16, keep));
+            if constexpr (kDepth)
+                StoreDepth(a.depthRow, x, r->count - done, _mm256_blendv_epi8(depth, z16, keep));
         }
     }
 }
@@ -420,7 +430,7 @@ __attribute__((target(QV_WIDE_TARGET))) void RunWideDepthOnlySpan(const WideSpan
             __m256i keep = GroupLanes(done, r->count);
             const __m256i z16 = High32(z.lo, z.hi);
             __m256i depth;
-            if (!TestDepth(a, x, depthTest, z16, depth, keep)) continue;
+            if (!TestDepth(a, x, r->count - done, depthTest, z16, depth, keep)) continue;
             __m256i tx = High32(u.lo, u.hi), ty = High32(v.lo, v.hi), alpha;
             const uint64_t u0 = uFirst + static_cast<uint64_t>(done) * du,
                            v0 = vFirst + static_cast<uint64_t>(done) * dv;
@@ -432,7 +442,7 @@ __attribute__((target(QV_WIDE_TARGET))) void RunWideDepthOnlySpan(const WideSpan
                 alpha = LoadAlphas(r->alphas, _mm256_add_epi32(_mm256_madd_epi16(ty, width), tx));
             }
             keep = _mm256_and_si256(keep, Passes(alphaTest, alpha, alphaRef));
-            StoreDepth(a.depthRow, x, _mm256_blendv_epi8(depth, z16, keep));
+            StoreDepth(a.depthRow, x, r->count - done, _mm256_blendv_epi8(depth, z16, keep));
         }
     }
 }
@@ -640,8 +650,8 @@ __attribute__((target(QV_WIDE_TARGET))) void Span16(const WideSpanArgs& a, bool 
             __m512i depth = _mm512_setzero_si512();
             uint16_t* const depthAt = kDepth ? a.depthRow + x : nullptr; // (no depth buffer without depth)
             if constexpr (kDepth) {
-                // Past the row's end depth values are written back as read (kDepthSlack).
-                depth = _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(depthAt)));
+                // Only the run's own depth values: past it they may lie in another thread's row.
+                depth = _mm512_cvtepu16_epi32(_mm256_maskz_loadu_epi16(active, depthAt));
                 keep &= Passes16(depthTest, z16, depth);
                 if (!keep) continue;
             }
@@ -679,7 +689,7 @@ __attribute__((target(QV_WIDE_TARGET))) void Span16(const WideSpanArgs& a, bool 
             }
             if constexpr (kDepth) {
                 const __m512i merged = _mm512_mask_blend_epi32(keep, depth, z16);
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(depthAt), _mm512_cvtepi32_epi16(merged));
+                _mm256_mask_storeu_epi16(depthAt, active, _mm512_cvtepi32_epi16(merged));
             }
         }
     }
@@ -707,10 +717,9 @@ __attribute__((target(QV_WIDE_TARGET))) void RunWideDepthOnlySpan(const WideSpan
             const __mmask16 active = static_cast<__mmask16>((1u << lanes) - 1);
             __mmask16 keep = active;
             const __m512i z16 = High32(z);
-            // Sixteen depth values; past the row's end they are written back as read (kDepthSlack).
+            // The run's own depth values only: past it they may lie in another thread's row.
             uint16_t* const depthAt = a.depthRow + x;
-            const __m512i depth =
-                _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(depthAt)));
+            const __m512i depth = _mm512_cvtepu16_epi32(_mm256_maskz_loadu_epi16(active, depthAt));
             keep &= Passes16(depthTest, z16, depth);
             if (!keep) continue;
             const __m512i tx = High32(u), ty = High32(v);
@@ -724,7 +733,7 @@ __attribute__((target(QV_WIDE_TARGET))) void RunWideDepthOnlySpan(const WideSpan
             }
             keep &= Passes16(alphaTest, alpha, alphaRef);
             const __m512i merged = _mm512_mask_blend_epi32(keep, depth, z16);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(depthAt), _mm512_cvtepi32_epi16(merged));
+            _mm256_mask_storeu_epi16(depthAt, active, _mm512_cvtepi32_epi16(merged));
         }
     }
 }

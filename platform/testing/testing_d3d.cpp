@@ -23,6 +23,8 @@ void UseWideSpans(bool use) { d3d::CurrentControls().wideSpans = use; }
 void UseWideAvx512(bool use) { d3d::CurrentControls().wideAvx512 = use; }
 bool WideAvx512Present() { return d3d::WideAvx512Present(); }
 void UseQuads(bool use) { d3d::CurrentControls().quads = use; }
+void SetRasterThreads(int count) { d3d::CurrentControls().rasterThreads = count; }
+int RasterThreads() { return d3d::RasterThreadCount(); }
 bool WideSpansPresent()
 {
     const bool saved = d3d::CurrentControls().wideSpans;
@@ -76,6 +78,20 @@ uint64_t LastDrawQuads(IDirect3DDevice8* device)
 {
     const d3d::Device* d = AsDevice(device);
     return d ? d->LastDrawQuads() : 0;
+}
+
+int LastDrawBands(IDirect3DDevice8* device)
+{
+    const d3d::Device* d = AsDevice(device);
+    return d ? d->LastDrawBands() : 0;
+}
+
+bool ReadDepthBuffer(IDirect3DDevice8* device, std::vector<uint16_t>& depth)
+{
+    const d3d::Device* d = AsDevice(device);
+    if (!d || d->DepthBuffer().empty()) return false;
+    depth = d->DepthBuffer();
+    return true;
 }
 
 bool ReadD3DCursor(IDirect3DDevice8* device, D3DCursor& cursor)

@@ -38,6 +38,11 @@ bool WideAvx512Present();
 // same, and so are their colours without perspective; with perspective, texels along the ends of the
 // perspective runs may differ within the runs' rounding.
 void UseQuads(bool use);
+// The number of threads that share the drawing (0, the default: QV_RASTER_THREADS when set, else one per
+// processor). Any number gives the same pixels and depth values.
+void SetRasterThreads(int count);
+// How many threads share the drawing now.
+int RasterThreads();
 
 // Device loss: a lost device answers D3DERR_DEVICELOST; once restored it answers D3DERR_DEVICENOTRESET until
 // the program resets it.
@@ -53,6 +58,11 @@ uint64_t PresentCount(IDirect3DDevice8* device);
 uint64_t LastDrawPixels(IDirect3DDevice8* device);
 // Triangle pairs the last draw call filled as one quadrilateral (see UseQuads).
 uint64_t LastDrawQuads(IDirect3DDevice8* device);
+// The bands of rows the last draw call was shared out in: 1 when it was drawn on one thread.
+int LastDrawBands(IDirect3DDevice8* device);
+// The depth buffer as it is now (rows top first); false without one, or for an object that is not a device of
+// the layer.
+bool ReadDepthBuffer(IDirect3DDevice8* device, std::vector<uint16_t>& depth);
 
 struct D3DCursor {
     std::vector<uint32_t> pixels; // 0xAARRGGBB

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "d3d8.h"
@@ -192,6 +193,40 @@ inline int CountIf(const std::vector<uint32_t>& pixels, const std::function<bool
     int n = 0;
     for (uint32_t p : pixels) n += pred(p) ? 1 : 0;
     return n;
+}
+
+// A glyph-like block letter "L": two boxes, each face with its own normal, as an .X file.
+inline std::string GlyphX()
+{
+    std::string text = "xof 0303txt 0032\nMesh glyph {\n16;\n";
+    auto box = [&](float x0, float y0, float x1, float y1) {
+        const float z0 = 0, z1 = 12;
+        const float p[8][3] = {{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0},
+                               {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}};
+        for (const auto& q : p)
+            text += std::to_string(q[0]) + ";" + std::to_string(q[1]) + ";" + std::to_string(q[2]) + ";,\n";
+    };
+    box(0, 0, 6, 30);
+    box(6, 24, 20, 30);
+    text.replace(text.size() - 2, 2, ";\n");
+    const int faces[6][4] = {{0, 1, 2, 3}, {5, 4, 7, 6}, {4, 0, 3, 7},
+                             {1, 5, 6, 2}, {4, 5, 1, 0}, {3, 2, 6, 7}};
+    text += "12;\n";
+    for (int b = 0; b < 2; ++b)
+        for (int f = 0; f < 6; ++f) {
+            text += "4; ";
+            for (int k = 0; k < 4; ++k)
+                text += std::to_string(faces[f][k] + 8 * b) + (k < 3 ? "," : "");
+            text += (b == 1 && f == 5) ? ";;\n" : ";,\n";
+        }
+    text += "MeshNormals {\n6;\n0;0;-1;, 0;0;1;, -1;0;0;, 1;0;0;, 0;-1;0;, 0;1;0;;\n12;\n";
+    for (int b = 0; b < 2; ++b)
+        for (int f = 0; f < 6; ++f)
+            text += "4; " + std::to_string(f) + "," + std::to_string(f) + "," + std::to_string(f) + "," +
+                    std::to_string(f) + ((b == 1 && f == 5) ? ";;\n" : ";,\n");
+    text += "}\nMeshMaterialList { 1; 12; 0,0,0,0,0,0,0,0,0,0,0,0;;\n"
+            "Material { 0.9; 0.9; 0.9; 1.0;; 0.0; 0.0; 0.0; 0.0;; 0.0; 0.0; 0.0;; } }\n}\n";
+    return text;
 }
 
 } // namespace d3dtest

@@ -166,37 +166,6 @@ void DrawDepthOnly(Device& device, bool modulated)
 void SceneDepthOnly(Device& device) { DrawDepthOnly(device, false); }
 void SceneDepthOnlyModulated(Device& device) { DrawDepthOnly(device, true); }
 
-// A glyph-like block letter "L": two boxes, each face with its own normal, as an .X file.
-std::string GlyphX()
-{
-    std::string text = "xof 0303txt 0032\nMesh glyph {\n16;\n";
-    auto box = [&](float x0, float y0, float x1, float y1) {
-        const float z0 = 0, z1 = 12;
-        const float p[8][3] = {{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0},
-                               {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}};
-        for (const auto& q : p) text += std::to_string(q[0]) + ";" + std::to_string(q[1]) + ";" + std::to_string(q[2]) + ";,\n";
-    };
-    box(0, 0, 6, 30);
-    box(6, 24, 20, 30);
-    text.replace(text.size() - 2, 2, ";\n");
-    const int faces[6][4] = {{0, 1, 2, 3}, {5, 4, 7, 6}, {4, 0, 3, 7}, {1, 5, 6, 2}, {4, 5, 1, 0}, {3, 2, 6, 7}};
-    text += "12;\n";
-    for (int b = 0; b < 2; ++b)
-        for (int f = 0; f < 6; ++f) {
-            text += "4; ";
-            for (int k = 0; k < 4; ++k) text += std::to_string(faces[f][k] + 8 * b) + (k < 3 ? "," : "");
-            text += (b == 1 && f == 5) ? ";;\n" : ";,\n";
-        }
-    text += "MeshNormals {\n6;\n0;0;-1;, 0;0;1;, -1;0;0;, 1;0;0;, 0;-1;0;, 0;1;0;;\n12;\n";
-    for (int b = 0; b < 2; ++b)
-        for (int f = 0; f < 6; ++f)
-            text += "4; " + std::to_string(f) + "," + std::to_string(f) + "," + std::to_string(f) + "," +
-                    std::to_string(f) + ((b == 1 && f == 5) ? ";;\n" : ";,\n");
-    text += "}\nMeshMaterialList { 1; 12; 0,0,0,0,0,0,0,0,0,0,0,0;;\n"
-            "Material { 0.9; 0.9; 0.9; 1.0;; 0.0; 0.0; 0.0; 0.0;; 0.0; 0.0; 0.0;; } }\n}\n";
-    return text;
-}
-
 void SceneLitGlyphs(Device& device)
 {
     GameCamera(device);
