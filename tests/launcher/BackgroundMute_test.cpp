@@ -35,7 +35,7 @@ std::string Read(const char* name)
 TEST_F(LauncherTest, AnotherProgramTakingTheFocusSilencesTheLauncherUntilThePlayerComesBack)
 {
     Start();
-    pt::RunFor(1500, 20); // the menu music has faded in
+    pt::RunFor(300, 20); // the menu music fades in
     const int channel = Main().GetMusicChannel() & 0xFFF;
     ASSERT_FALSE(Silent(Listen()));
 
@@ -60,7 +60,7 @@ TEST_F(LauncherTest, AnotherProgramTakingTheFocusSilencesTheLauncherUntilThePlay
     pt::GiveDesktopFocus(Frame().GetHandle());
     Idle();
     EXPECT_TRUE(pt::GetAudioChannel(channel).muted);
-    pt::RunFor(2000, 20); // the buttons' clicks are over
+    pt::RunFor(300, 20); // the buttons' clicks are over
     EXPECT_TRUE(Silent(Listen()));
 }
 
@@ -68,7 +68,6 @@ TEST_F(LauncherTest, WithMutingOffInTheOptionsFileTheSoundPlaysOnInTheBackground
 {
     dir.Write("options.ini", "0\n1\n1\n0\n0\n0\nSome Device\n");
     Start();
-    pt::RunFor(1500, 20);
     pt::TakeDesktopFocus(Frame().GetHandle());
     Idle();
     EXPECT_FALSE(pt::AudioOutputMuted());
