@@ -182,8 +182,12 @@ void DXGameRenderer::ResetGameState()
     mMultiplierExpiry = 0;
     mSlowDownEnd = 0;
     mSlowOffset = 0;
-    mShakeEnd = 0;
+    // The frame clock starts again with each level: times kept from an earlier game would hold back the
+    // next shake step and run the clock's sector back from where that game left it.
+    mShakeEnd = mNextShake = 0;
     mShakeX = mShakeY = 0;
+    mClockFilled = 0;
+    mClockRunBackStart = 0;
     mStats = Statistics{};
     mPlace = -1;
     mBonusBag.clear();

@@ -33,6 +33,18 @@ namespace playtest {
 
 namespace pt = platform::testing;
 
+// The sanitizer build runs unoptimised and draws some fifty times slower: there tests take longer steps.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_SANITIZED 1
+#endif
+#endif
+#ifdef QV_SANITIZED
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 inline std::string ContentFile(const char* name)
 {
     return std::string(QV_CONTENT_DIR) + "/" + name;
@@ -165,22 +177,39 @@ class GamePlay : public ::testing::Test {
     // grey sky, a depth picture of nothing in front, and one plain colour for each kind of target.
     void StartRules(int difficulty = 1, const DXGameRenderer::ScoreTable& highScores = {})
     {
-        using gametest::Bmp24;
-        dir.Write("Data/LevelImage/rules.bmp",
-                  Bmp24(1000, 600, [](int, int y) { return y >= 560 ? 0x407030u : 0xFF00FFu; }));
-        dir.Write("Data/LevelImage/LevelBackground/rules_bg.bmp",
-                  Bmp24(1000, 600, [](int, int) { return 0x6080B0u; }));
-        dir.Write("Data/LevelImage/DepthBuffer/rules_depth.bmp",
-                  gametest::DepthBmp(1000, 600, [](int, int) -> uint8_t { return 0; }));
-        const std::pair<const char*, uint32_t> pictures[] = {{"rules_enemy.bmp", 0xE03030},
-                                                             {"rules_friend.bmp", 0x3030E0},
-                                                             {"rules_carrier.bmp", 0xE0E030},
-                                                             {"rules_gag.bmp", 0x30E0E0}};
-        for (const auto& [name, colour] : pictures)
-            dir.Write(std::string("Data/BillboardGfx/") + name,
-                      Bmp24(32, 64, [colour = colour](int, int) { return colour; }));
-        dir.Write("Data/Level/rules.lvl", RulesLevelText());
+        for (const auto& [path, bytes] : RulesFiles())
+            dir.Write(path, bytes);
         Start("rules", 4711, difficulty, highScores);
+    }
+    static const std::vector<std::pair<std::string, std::vector<uint8_t>>>& RulesFiles()
+    {
+        using gametest::Bmp24;
+        static const std::vector<std::pair<std::string, std::vector<uint8_t>>> files = [] {
+            std::vector<std::pair<std::string, std::vector<uint8_t>>> made = {
+                {"Data/LevelImage/rules.bmp",
+                 Bmp24(1000, 600, [](int, int y) { return y >= 560 ? 0x407030u : 0xFF00FFu; })},
+                {"Data/LevelImage/LevelBackground/rules_bg.bmp",
+                 Bmp24(1000, 600, [](int, int) { return 0x6080B0u; })},
+                {"Data/LevelImage/DepthBuffer/rules_depth.bmp",
+                 gametest::DepthBmp(1000, 600, [](int, int) -> uint8_t { return 0; })},
+                {"Data/Level/rules.lvl", Bytes(RulesLevelText())},
+            };
+            const std::pair<const char*, uint32_t> pictures[] = {{"rules_enemy.bmp", 0xE03030},
+                                                                 {"rules_friend.bmp", 0x3030E0},
+                                                                 {"rules_carrier.bmp", 0xE0E030},
+                                                                 {"rules_gag.bmp", 0x30E0E0}};
+            for (const auto& [name, colour] : pictures)
+                made.emplace_back(std::string("Data/BillboardGfx/") + name,
+                                  Bmp24(32, 64, [colour = colour](int, int) { return colour; }));
+            return made;
+        }();
+        return files;
+    }
+    // The level starts again (F5) and its first frame runs.
+    void Restart()
+    {
+        Press(VK_F5);
+        Frame();
     }
 
     // The next frame, ms after the last one; the input queued before it is handled first, as the game's loop
