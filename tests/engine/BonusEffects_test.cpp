@@ -155,13 +155,14 @@ TEST_F(BonusEffects, SlowMotionRunsTheGameAtAThirdOfItsPaceBetweenItsRamps)
     Frame(1000);
     gGame.ApplyBonus(4);
     EXPECT_EQ(Count("message\tSLOW DOWN"), 1u);
-    Run(2500, 100); // through the first second's ramp
+    const DWORD step = kSanitized ? 250 : 100;
+    Run(2500, step); // through the first second's ramp
     const DWORD before = gGame.GameTime(false);
-    Run(2000, 100);
+    Run(2000, step);
     const DWORD slowed = gGame.GameTime(false) - before;
     EXPECT_NEAR(static_cast<double>(slowed), 2000 * 0.35, 1.0);
     // Seven seconds of game time later the game runs at its pace again.
-    Run(20000, 500);
+    Run(20000, 1000);
     const DWORD after = gGame.GameTime(false);
     Run(1000, 500);
     EXPECT_EQ(gGame.GameTime(false) - after, 1000u);

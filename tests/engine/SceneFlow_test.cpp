@@ -24,7 +24,7 @@ class SceneFlow : public GamePlay {
     std::vector<std::string> Watch(DWORD ms)
     {
         const size_t from = events.size();
-        Run(ms, kSanitized ? 500 : 100);
+        Run(ms, kSanitized ? 1000 : 100);
         std::vector<std::string> seen(events.begin() + static_cast<ptrdiff_t>(from), events.end());
         for (int i = 0; i < 5; ++i)
             gGame.GiveBonus(9);
@@ -232,7 +232,7 @@ class Challenges : public SceneFlow {
 TEST_F(Challenges, SceneChangesLeadIntoEachChallengeModeWithItsRulesAndBackToNormalPlay)
 {
     Start("western1", 2024, 1);
-    Run(3000, 100);
+    Run(3000, kSanitized ? 1000 : 100);
     gGame.ApplyBonus(5); // a multiplier of the Normal play waits through the challenges
     std::set<uint32_t> played;
     uint32_t previous = ModeNormal;

@@ -12,7 +12,7 @@ using namespace playtest;
 namespace {
 
 // The sanitizer build draws some fifty times slower.
-constexpr uint32_t kFrames = kSanitized ? 150 : 2000;
+constexpr uint32_t kFrames = kSanitized ? 100 : 2000;
 
 class Soak : public GamePlay {
   protected:

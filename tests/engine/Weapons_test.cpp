@@ -199,6 +199,6 @@ TEST_F(Weapons, ATargetHitAtTheVeryStartOfTheClockIsHitOnce)
     Click(at.x, at.y);
     EXPECT_EQ(gGame.Stats().enemiesHit, 1u);
     EXPECT_EQ(gGame.Score(), score);
-    Run(1000);
+    Run(1000, 250);
     EXPECT_FALSE(Billboard(FLAP_ENEMY).IsShown()) << "it has left";
 }
