@@ -70,6 +70,7 @@ enum RulesBillboard : size_t {
     EDGE_ENEMY, // from x 780 to 811
     FAR_ENEMY,  // at x 900, beyond the screen
     FLAP_ENEMY, // the one that flaps up from its bottom edge and turns back when hit while it comes out
+    HUGE_ENEMY, // an enemy worth a billion points
     RULES_BILLBOARDS
 };
 constexpr int ENEMY_SCORE = 100, FRIEND_SCORE = 300;
@@ -88,15 +89,16 @@ inline std::string RulesLevelText()
     const Placed placed[RULES_BILLBOARDS] = {
         {0, 40, 100},  {0, 140, 100}, {0, 240, 100}, {0, 340, 100}, {0, 440, 100}, {0, 540, 100},
         {0, 350, 370}, {0, 385, 370}, {0, 420, 370}, {0, 455, 370}, {1, 40, 300},  {2, 140, 300},
-        {3, 240, 300}, {0, 780, 250}, {0, 900, 250}, {0, 600, 200},
+        {3, 240, 300}, {0, 780, 250}, {0, 900, 250}, {0, 600, 200}, {4, 700, 100},
     };
     std::string t = "[LevelSettings]\r\nVersion=7\r\nScenario=Western\r\nLevelImage=rules.bmp\r\n"
                     "BackgroundImage=rules_bg.bmp\r\nDepthImage=rules_depth.bmp\r\nMusic=western.ogg\r\n";
-    const char* templates[4][3] = {{"rules_enemy.bmp", "100", "EnemyEasy"},
+    const char* templates[5][3] = {{"rules_enemy.bmp", "100", "EnemyEasy"},
                                    {"rules_friend.bmp", "300", "FriendHard"},
                                    {"rules_carrier.bmp", "100", "BonusHard"},
-                                   {"rules_gag.bmp", "500", "Gag"}};
-    for (int n = 0; n < 4; ++n)
+                                   {"rules_gag.bmp", "500", "Gag"},
+                                   {"rules_enemy.bmp", "1000000000", "EnemyEasy"}};
+    for (int n = 0; n < 5; ++n)
         t += "[Template" + std::to_string(n) + "]\r\nImage=" + templates[n][0] +
              "\r\nScore=" + templates[n][1] + "\r\nType=" + templates[n][2] + "\r\n";
     for (size_t n = 0; n < RULES_BILLBOARDS; ++n)

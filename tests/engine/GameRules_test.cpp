@@ -180,3 +180,17 @@ TEST_F(GameRules, ARestartedLevelsClockStartsEmpty)
     Restart();
     EXPECT_EQ(clock(), empty) << "and a restart begins with none used";
 }
+
+TEST_F(GameRules, AHitWorthMoreThanTheScoreCanHoldFillsItUp)
+{
+    // A level may give a target any score: twice a billion and a half points saturate, they never wrap round
+    // to a penalty.
+    StartRules();
+    gGame.ApplyBonus(5);
+    Show({HUGE_ENEMY});
+    const int32_t own = Billboard(HUGE_ENEMY).GetScore(gGame.GameTime(true), gGame);
+    ASSERT_GT(own, INT32_MAX / 2);
+    Shoot(HUGE_ENEMY);
+    EXPECT_EQ(Count("hit\t0\t" + std::to_string(INT32_MAX)), 1u);
+    EXPECT_EQ(gGame.Score(), INT32_MAX);
+}
