@@ -165,7 +165,7 @@ TEST_F(Weapons, AShotAtTheScreensEdgeHitsOnlyInsideIt)
         int x, y;
         bool hit;
     };
-    const Case cases[] = {{800, 280, false}, {799, 280, true}, {-1, 280, false}, {790, 600, false}};
+    const Case cases[] = {{800, 300, false}, {799, 300, true}, {-1, 300, false}, {790, 600, false}};
     StartRules(1);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
