@@ -33,6 +33,13 @@ constexpr uint32_t NEXT_FROM_BAG = 9;
 constexpr uint32_t KIND_EXTRA_TIME = 3;
 constexpr float FONT_WIDTH = 20.0f, FONT_HEIGHT = 30.0f, FONT_DEPTH = 12.0f;
 
+// Points of a hit under the rules: a level may give its targets any score, so the rules' products saturate
+// instead of wrapping round to the other sign.
+int32_t SaturatedPoints(int64_t points)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(points, INT32_MIN, INT32_MAX));
+}
+
 // The bonus weapons' messages by scenario (kinds 0 to 2).
 constexpr int WEAPON_MESSAGES[3][3] = {{11, 12, 13}, {14, 17, 15}, {16, 12, 15}};
 
@@ -182,8 +189,12 @@ void DXGameRenderer::ResetGameState()
     mMultiplierExpiry = 0;
     mSlowDownEnd = 0;
     mSlowOffset = 0;
-    mShakeEnd = 0;
+    // The frame clock starts again with each level: times kept from an earlier game would hold back the
+    // next shake step and run the clock's sector back from where that game left it.
+    mShakeEnd = mNextShake = 0;
     mShakeX = mShakeY = 0;
+    mClockFilled = 0;
+    mClockRunBackStart = 0;
     mStats = Statistics{};
     mPlace = -1;
     mBonusBag.clear();
@@ -334,13 +345,13 @@ void DXGameRenderer::OnTargetHit(BillboardSprite* target, bool byDynamite)
             mTimeLimit = GameTime(false) + DUEL_END_DELAY;
         }
     } else {
-        points = static_cast<int32_t>(mMultiplier) * points / 10;
+        points = SaturatedPoints(int64_t{mMultiplier} * points / 10);
     }
     if (mMode == ModeSniperTime) {
         if (IsFriend(type)) {
-            points *= 3;
+            points = SaturatedPoints(int64_t{points} * 3);
         } else if (IsEnemy(type)) {
-            points *= 5;
+            points = SaturatedPoints(int64_t{points} * 5);
             for (const auto& [depth, other] : mTargets)
                 if (other != target && other->IsShown() &&
                     (IsEnemy(other->Type()) || IsFriend(other->Type())))

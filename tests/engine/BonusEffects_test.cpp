@@ -20,20 +20,25 @@ TEST_F(BonusEffects, ExtraTimeAddsUpToTheFullLevelTime)
     };
     const Case cases[] = {
         {0, 115000, 21000}, // 5 s left: (0 + 8) x 2 s more
+        {0, 16, 120000},    // the first frame: 16 ms, all that is missing, come back
         {3, 115000, 27000}, // (3 + 8) x 2 s
         {1, 10000, 120000}, // 18 s would leave more than the level's time: exactly its 120 s remain
-        {0, 16, 120000},    // the first frame: 16 ms, all that is missing, come back
     };
+    int difficulty = -1;
     for (const Case& c : cases) {
         SCOPED_TRACE("difficulty " + std::to_string(c.difficulty) + " after " + std::to_string(c.elapsed));
-        StartRules(c.difficulty);
+        if (c.difficulty != difficulty) {
+            gGame.DestroyGame();
+            StartRules(difficulty = c.difficulty);
+        } else {
+            Restart();
+        }
+        events.clear();
         FrameAt(c.elapsed);
         ASSERT_EQ(gGame.GameTime(false), c.elapsed);
         gGame.ApplyBonus(3);
         EXPECT_EQ(gGame.TimeLimit() - gGame.GameTime(false), c.remaining);
         EXPECT_EQ(Count("message\tEXTRA TIME"), 1u);
-        gGame.DestroyGame();
-        events.clear();
     }
 }
 
@@ -150,13 +155,14 @@ TEST_F(BonusEffects, SlowMotionRunsTheGameAtAThirdOfItsPaceBetweenItsRamps)
     Frame(1000);
     gGame.ApplyBonus(4);
     EXPECT_EQ(Count("message\tSLOW DOWN"), 1u);
-    Run(1500, 50); // through the first second's ramp
+    const DWORD step = kSanitized ? 250 : 100;
+    Run(2500, step); // through the first second's ramp
     const DWORD before = gGame.GameTime(false);
-    Run(2000, 50);
+    Run(2000, step);
     const DWORD slowed = gGame.GameTime(false) - before;
-    EXPECT_NEAR(static_cast<double>(slowed), 2000 * 0.35, 2.0);
+    EXPECT_NEAR(static_cast<double>(slowed), 2000 * 0.35, 1.0);
     // Seven seconds of game time later the game runs at its pace again.
-    Run(20000, 500);
+    Run(20000, 1000);
     const DWORD after = gGame.GameTime(false);
     Run(1000, 500);
     EXPECT_EQ(gGame.GameTime(false) - after, 1000u);
@@ -167,7 +173,7 @@ TEST_F(BonusEffects, AFlyingBonusShotByThePlayerTakesEffect)
     StartRules(1);
     gGame.GiveBonus(7);
     ASSERT_EQ(FlyingBonuses(), (std::vector<int32_t>{7}));
-    Run(500);
+    Run(500, 100);
     BillboardSprite* flying = nullptr;
     for (const auto& [depth, target] : gGame.Targets())
         if (target->Type() == BonusFlying) flying = target;
@@ -176,6 +182,26 @@ TEST_F(BonusEffects, AFlyingBonusShotByThePlayerTakesEffect)
     Click(at.x, at.y);
     EXPECT_EQ(Count("bonus\t7"), 1u);
     EXPECT_EQ(gGame.Score(), 2500);
-    Run(1000);
+    Run(1000, 250);
     EXPECT_TRUE(FlyingBonuses().empty()) << "a hit bonus fades away";
+}
+
+TEST_F(BonusEffects, DynamiteShakesTheScreenInALaterGameToo)
+{
+    // Each game's frame clock starts again from 0: the shake of a later game does not wait for the times of
+    // an earlier one.
+    const auto shakes = [this] {
+        gGame.ApplyBonus(6);
+        for (int step = 0; step < 10; ++step) {
+            Frame(50);
+            if (gGame.ViewOffsetX() != 0) return true;
+        }
+        return false;
+    };
+    StartRules(1);
+    Frame(100000);
+    EXPECT_TRUE(shakes());
+    gGame.DestroyGame();
+    StartRules(1);
+    EXPECT_TRUE(shakes());
 }

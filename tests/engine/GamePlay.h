@@ -33,6 +33,18 @@ namespace playtest {
 
 namespace pt = platform::testing;
 
+// The sanitizer build runs unoptimised and draws some fifty times slower: there tests take longer steps.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_SANITIZED 1
+#endif
+#endif
+#ifdef QV_SANITIZED
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 inline std::string ContentFile(const char* name)
 {
     return std::string(QV_CONTENT_DIR) + "/" + name;
@@ -58,6 +70,7 @@ enum RulesBillboard : size_t {
     EDGE_ENEMY, // from x 780 to 811
     FAR_ENEMY,  // at x 900, beyond the screen
     FLAP_ENEMY, // the one that flaps up from its bottom edge and turns back when hit while it comes out
+    HUGE_ENEMY, // an enemy worth a billion points
     RULES_BILLBOARDS
 };
 constexpr int ENEMY_SCORE = 100, FRIEND_SCORE = 300;
@@ -76,15 +89,16 @@ inline std::string RulesLevelText()
     const Placed placed[RULES_BILLBOARDS] = {
         {0, 40, 100},  {0, 140, 100}, {0, 240, 100}, {0, 340, 100}, {0, 440, 100}, {0, 540, 100},
         {0, 350, 370}, {0, 385, 370}, {0, 420, 370}, {0, 455, 370}, {1, 40, 300},  {2, 140, 300},
-        {3, 240, 300}, {0, 780, 250}, {0, 900, 250}, {0, 600, 200},
+        {3, 240, 300}, {0, 780, 250}, {0, 900, 250}, {0, 600, 200}, {4, 700, 100},
     };
     std::string t = "[LevelSettings]\r\nVersion=7\r\nScenario=Western\r\nLevelImage=rules.bmp\r\n"
                     "BackgroundImage=rules_bg.bmp\r\nDepthImage=rules_depth.bmp\r\nMusic=western.ogg\r\n";
-    const char* templates[4][3] = {{"rules_enemy.bmp", "100", "EnemyEasy"},
+    const char* templates[5][3] = {{"rules_enemy.bmp", "100", "EnemyEasy"},
                                    {"rules_friend.bmp", "300", "FriendHard"},
                                    {"rules_carrier.bmp", "100", "BonusHard"},
-                                   {"rules_gag.bmp", "500", "Gag"}};
-    for (int n = 0; n < 4; ++n)
+                                   {"rules_gag.bmp", "500", "Gag"},
+                                   {"rules_enemy.bmp", "1000000000", "EnemyEasy"}};
+    for (int n = 0; n < 5; ++n)
         t += "[Template" + std::to_string(n) + "]\r\nImage=" + templates[n][0] +
              "\r\nScore=" + templates[n][1] + "\r\nType=" + templates[n][2] + "\r\n";
     for (size_t n = 0; n < RULES_BILLBOARDS; ++n)
@@ -165,22 +179,39 @@ class GamePlay : public ::testing::Test {
     // grey sky, a depth picture of nothing in front, and one plain colour for each kind of target.
     void StartRules(int difficulty = 1, const DXGameRenderer::ScoreTable& highScores = {})
     {
-        using gametest::Bmp24;
-        dir.Write("Data/LevelImage/rules.bmp",
-                  Bmp24(1000, 600, [](int, int y) { return y >= 560 ? 0x407030u : 0xFF00FFu; }));
-        dir.Write("Data/LevelImage/LevelBackground/rules_bg.bmp",
-                  Bmp24(1000, 600, [](int, int) { return 0x6080B0u; }));
-        dir.Write("Data/LevelImage/DepthBuffer/rules_depth.bmp",
-                  gametest::DepthBmp(1000, 600, [](int, int) -> uint8_t { return 0; }));
-        const std::pair<const char*, uint32_t> pictures[] = {{"rules_enemy.bmp", 0xE03030},
-                                                             {"rules_friend.bmp", 0x3030E0},
-                                                             {"rules_carrier.bmp", 0xE0E030},
-                                                             {"rules_gag.bmp", 0x30E0E0}};
-        for (const auto& [name, colour] : pictures)
-            dir.Write(std::string("Data/BillboardGfx/") + name,
-                      Bmp24(32, 64, [colour = colour](int, int) { return colour; }));
-        dir.Write("Data/Level/rules.lvl", RulesLevelText());
+        for (const auto& [path, bytes] : RulesFiles())
+            dir.Write(path, bytes);
         Start("rules", 4711, difficulty, highScores);
+    }
+    static const std::vector<std::pair<std::string, std::vector<uint8_t>>>& RulesFiles()
+    {
+        using gametest::Bmp24;
+        static const std::vector<std::pair<std::string, std::vector<uint8_t>>> files = [] {
+            std::vector<std::pair<std::string, std::vector<uint8_t>>> made = {
+                {"Data/LevelImage/rules.bmp",
+                 Bmp24(1000, 600, [](int, int y) { return y >= 560 ? 0x407030u : 0xFF00FFu; })},
+                {"Data/LevelImage/LevelBackground/rules_bg.bmp",
+                 Bmp24(1000, 600, [](int, int) { return 0x6080B0u; })},
+                {"Data/LevelImage/DepthBuffer/rules_depth.bmp",
+                 gametest::DepthBmp(1000, 600, [](int, int) -> uint8_t { return 0; })},
+                {"Data/Level/rules.lvl", Bytes(RulesLevelText())},
+            };
+            const std::pair<const char*, uint32_t> pictures[] = {{"rules_enemy.bmp", 0xE03030},
+                                                                 {"rules_friend.bmp", 0x3030E0},
+                                                                 {"rules_carrier.bmp", 0xE0E030},
+                                                                 {"rules_gag.bmp", 0x30E0E0}};
+            for (const auto& [name, colour] : pictures)
+                made.emplace_back(std::string("Data/BillboardGfx/") + name,
+                                  Bmp24(32, 64, [colour = colour](int, int) { return colour; }));
+            return made;
+        }();
+        return files;
+    }
+    // The level starts again (F5) and its first frame runs.
+    void Restart()
+    {
+        Press(VK_F5);
+        Frame();
     }
 
     // The next frame, ms after the last one; the input queued before it is handled first, as the game's loop

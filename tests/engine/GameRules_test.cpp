@@ -64,11 +64,12 @@ TEST_F(GameRules, NewHighscoreIsAnnouncedOncePerGameWithABonus)
 
 TEST_F(GameRules, NoAnnouncementWithoutABestScoreToBeat)
 {
+    StartRules(1);
     for (const auto& table : {Table({}), Table({0, 0})}) {
-        StartRules(1, table);
+        gGame.SetHighScores(table, false);
+        Restart();
         gGame.AddScore(5000);
         EXPECT_EQ(Count("message\tNEW HIGHSCORE"), 0u) << table.size() << " scores";
-        gGame.DestroyGame();
     }
 }
 
@@ -157,4 +158,39 @@ TEST_F(GameRules, EscapeLeavesOnReleaseAndF12OnPressWithOneQuitMessage)
     quit = false;
     pt::RunUntilIdle(100000, &quit);
     EXPECT_FALSE(quit) << "a second F12 posts no second quit";
+}
+
+TEST_F(GameRules, ARestartedLevelsClockStartsEmpty)
+{
+    // Points in the right half of the clock's face, which the red sector of the time used covers by half
+    // time.
+    const auto clock = [] {
+        std::vector<uint32_t> pixels;
+        UINT width = 0, height = 0;
+        pt::ReadFrontBuffer(gGame.Device(), pixels, width, height);
+        std::vector<uint32_t> points;
+        for (const POINT& p : {POINT{58, 61}, POINT{53, 51}, POINT{53, 71}})
+            points.push_back(pixels.at(static_cast<size_t>(p.y) * width + static_cast<size_t>(p.x)));
+        return points;
+    };
+    StartRules();
+    const std::vector<uint32_t> empty = clock();
+    Frame(60000);
+    EXPECT_NE(clock(), empty) << "half the time used shows";
+    Restart();
+    EXPECT_EQ(clock(), empty) << "and a restart begins with none used";
+}
+
+TEST_F(GameRules, AHitWorthMoreThanTheScoreCanHoldFillsItUp)
+{
+    // A level may give a target any score: twice a billion and a half points saturate, they never wrap round
+    // to a penalty.
+    StartRules();
+    gGame.ApplyBonus(5);
+    Show({HUGE_ENEMY});
+    const int32_t own = Billboard(HUGE_ENEMY).GetScore(gGame.GameTime(true), gGame);
+    ASSERT_GT(own, INT32_MAX / 2);
+    Shoot(HUGE_ENEMY);
+    EXPECT_EQ(Count("hit\t0\t" + std::to_string(INT32_MAX)), 1u);
+    EXPECT_EQ(gGame.Score(), INT32_MAX);
 }

@@ -19,12 +19,12 @@ std::vector<std::string> Before(const std::vector<std::string>& lines, DWORD ms)
 
 class SceneFlow : public GamePlay {
   protected:
-    // The events of a stretch of play without input: frames of 100 ms for the given game time, then the kinds
-    // of five bag bonuses.
+    // The events of a stretch of play without input: frames of 100 ms (longer in the slow sanitizer build)
+    // for the given game time, then the kinds of five bag bonuses.
     std::vector<std::string> Watch(DWORD ms)
     {
         const size_t from = events.size();
-        Run(ms, 100);
+        Run(ms, kSanitized ? 1000 : 100);
         std::vector<std::string> seen(events.begin() + static_cast<ptrdiff_t>(from), events.end());
         for (int i = 0; i < 5; ++i)
             gGame.GiveBonus(9);
@@ -158,9 +158,12 @@ class Challenges : public SceneFlow {
         EXPECT_EQ(gGame.Weapons().Current().rounds, 1) << "one round in the magazine";
         ASSERT_FALSE(gGame.DuelTargets().empty());
         BillboardSprite& duel = *gGame.DuelTargets().front();
-        // The duel target can be hit only while it comes out.
-        while (gGame.GameTime(true) < duel.mAppearStart + (duel.mShownFrom - duel.mAppearStart) / 2)
-            Frame();
+        // The duel target can be hit only while it comes out: halfway (timeline time runs slower by the
+        // factor).
+        const DWORD halfway = duel.mAppearStart + (duel.mShownFrom - duel.mAppearStart) / 2;
+        FrameAt(gGame.TimeFactorOf(halfway));
+        while (gGame.GameTime(true) < halfway)
+            Frame(1);
         ASSERT_LT(gGame.GameTime(true), duel.mShownFrom);
         const POINT at = AimAt(duel);
         const int32_t before = gGame.Score();
@@ -229,7 +232,7 @@ class Challenges : public SceneFlow {
 TEST_F(Challenges, SceneChangesLeadIntoEachChallengeModeWithItsRulesAndBackToNormalPlay)
 {
     Start("western1", 2024, 1);
-    Run(3000, 100);
+    Run(3000, kSanitized ? 1000 : 100);
     gGame.ApplyBonus(5); // a multiplier of the Normal play waits through the challenges
     std::set<uint32_t> played;
     uint32_t previous = ModeNormal;

@@ -11,16 +11,8 @@ using namespace playtest;
 
 namespace {
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QV_SANITIZED 1
-#endif
-#endif
-#ifdef QV_SANITIZED
-constexpr uint32_t kFrames = 300; // the unoptimised sanitizer build draws some fifty times slower
-#else
-constexpr uint32_t kFrames = 2000;
-#endif
+// The sanitizer build draws some fifty times slower.
+constexpr uint32_t kFrames = kSanitized ? 100 : 2000;
 
 class Soak : public GamePlay {
   protected:

@@ -104,9 +104,11 @@ TEST_F(Weapons, EnemyHitsInQuickSuccessionMakeACombination)
         {"EEEE", 900, 0},  {"EEMEE", 300, 1}, // a miss ends the count but the times of the last hits remain
         {"EEFEE", 300, 0},                    // a friend hit forgets them
     };
+    StartRules(1);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.shots) + " " + std::to_string(c.gap) + " ms apart");
-        StartRules(1);
+        Restart();
+        events.clear();
         Show({ENEMY_0, ENEMY_1, ENEMY_2, ENEMY_3, FRIEND});
         size_t enemy = ENEMY_0;
         for (const char* s = c.shots; *s; ++s) {
@@ -118,8 +120,6 @@ TEST_F(Weapons, EnemyHitsInQuickSuccessionMakeACombination)
         EXPECT_EQ(gGame.Stats().enemiesHit, 4u);
         EXPECT_EQ(Combinations(), c.combinations);
         EXPECT_EQ(Count("give\t"), c.combinations) << "each combination gives a bag bonus";
-        gGame.DestroyGame();
-        events.clear();
     }
 }
 
@@ -165,10 +165,12 @@ TEST_F(Weapons, AShotAtTheScreensEdgeHitsOnlyInsideIt)
         int x, y;
         bool hit;
     };
-    const Case cases[] = {{800, 280, false}, {799, 280, true}, {-1, 280, false}, {790, 600, false}};
+    const Case cases[] = {{800, 300, false}, {799, 300, true}, {-1, 300, false}, {790, 600, false}};
+    StartRules(1);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
-        StartRules(1);
+        Restart();
+        events.clear();
         Show({EDGE_ENEMY});
         Post(WM_LBUTTONDOWN, c.x, c.y);
         Post(WM_LBUTTONUP, c.x, c.y);
@@ -177,8 +179,6 @@ TEST_F(Weapons, AShotAtTheScreensEdgeHitsOnlyInsideIt)
         EXPECT_EQ(Count("shot\t"), c.hit ? 1u : 0u);
         Frame();
         EXPECT_EQ(Billboard(EDGE_ENEMY).IsShown(), !c.hit);
-        gGame.DestroyGame();
-        events.clear();
     }
 }
 
@@ -199,6 +199,6 @@ TEST_F(Weapons, ATargetHitAtTheVeryStartOfTheClockIsHitOnce)
     Click(at.x, at.y);
     EXPECT_EQ(gGame.Stats().enemiesHit, 1u);
     EXPECT_EQ(gGame.Score(), score);
-    Run(1000);
+    Run(1000, 250);
     EXPECT_FALSE(Billboard(FLAP_ENEMY).IsShown()) << "it has left";
 }
