@@ -83,6 +83,11 @@ class DXGameRenderer : public DXRenderer {
     // picture is hit there at all.
     void ApplyHit(BillboardSprite* target, int x, int y, const HolePicture* hole, bool& byHole);
     bool PictureHit(BillboardSprite& target, int x, int y);
+    // The burst a missed shot raises at a screen point, without its hole or any rule (benchmarks); false where
+    // a shot raises none (the sky).
+    bool BurstAt(int x, int y);
+    // How long the last frame's heads-up display took to draw (its texts, clock, weapons and gauge).
+    double LastHudMicroseconds() const { return mLastHudMicroseconds; }
     // The bonus weapon's seconds left, right-aligned against the weapon picture.
     void DrawBonusSeconds(const char* text, float rightEdge);
     float SlowOffset() const { return mSlowOffset; }
@@ -235,6 +240,7 @@ class DXGameRenderer : public DXRenderer {
     TargetMap mTargets;
     ID3DXFont* mFrameRateFont = nullptr;
     bool mShowFrameRate = false;
+    double mLastHudMicroseconds = 0;
     ScrambledScore mScore;
     int32_t mRewardCount = 1;
     int32_t mRewardStep = 20000;

@@ -79,15 +79,19 @@ void DXGameRenderer::Draw()
         if (sy < 0) strips[count++] = {0, 0, SCREEN_WIDTH, -sy};
         if (count) mDevice->Clear(count, strips, D3DCLEAR_TARGET, 0, 1.0f, 0);
     }
+    const auto hud = std::chrono::steady_clock::now();
     DrawHud();
+    const auto levelEnd = std::chrono::steady_clock::now();
     CheckLevelEnd();
+    const auto messages = std::chrono::steady_clock::now();
     SetHudTextStates(mDevice);
     mMessages.DrawMessage(mDevice, mFont, FrameTime(), static_cast<int>(mMode), LevelRunOut(),
                           D3DXVECTOR2(ViewOffsetX(), ViewOffsetY()));
     if (mShowFrameRate) DrawFrameRate();
     if (EndScreenDue()) DrawEndScreen();
-    mLastDrawMicroseconds =
-        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - drawing).count();
+    const auto end = std::chrono::steady_clock::now();
+    mLastDrawMicroseconds = std::chrono::duration<double, std::micro>(end - drawing).count();
+    mLastHudMicroseconds = std::chrono::duration<double, std::micro>((levelEnd - hud) + (end - messages)).count();
 }
 
 void DXGameRenderer::UpdateSlowMotion()
@@ -238,6 +242,15 @@ BillboardSprite* DXGameRenderer::HitTest(int x, int y, const HolePicture* hole, 
     }
     ApplyHit(hit, x, y, hole, byHole);
     return hit;
+}
+
+bool DXGameRenderer::BurstAt(int x, int y)
+{
+    D3DXVECTOR3 origin;
+    PickRay(*this, x, y, origin);
+    const size_t before = mImpacts.size();
+    StartImpact(origin.x - CAMERA_ORIGIN, origin.y - CAMERA_ORIGIN, nullptr);
+    return mImpacts.size() > before;
 }
 
 void DXGameRenderer::ApplyHit(BillboardSprite* target, int x, int y, const HolePicture*, bool& byHole)

@@ -12,6 +12,7 @@ static_assert(sizeof(ImpactEffect::Point) == 16);
 
 ImpactEffect::Point gPoints[ImpactEffect::MAX_POINTS];
 uint32_t gPointCount = 0;
+uint32_t gPointsDrawn = 0; // by the last DrawPoints
 
 constexpr DWORD BURST_MS = 1000;
 constexpr DWORD FADE_FROM_MS = 667;
@@ -110,6 +111,7 @@ void ImpactEffect::RemoveParticle(uint32_t i)
 
 void ImpactEffect::DrawPoints(IDirect3DDevice8* device)
 {
+    gPointsDrawn = gPointCount;
     if (gPointCount == 0) return;
     D3DXMATRIX identity;
     D3DXMatrixIdentity(&identity);
@@ -132,6 +134,10 @@ void ImpactEffect::SetPointStates(IDirect3DDevice8* device)
 uint32_t ImpactEffect::PointCount()
 {
     return gPointCount;
+}
+uint32_t ImpactEffect::PointsDrawn()
+{
+    return gPointsDrawn;
 }
 const ImpactEffect::Point* ImpactEffect::Points()
 {

@@ -29,6 +29,7 @@ class ImpactEffect {
     static void DrawPoints(IDirect3DDevice8* device);
     static void SetPointStates(IDirect3DDevice8* device);
     static uint32_t PointCount();
+    static uint32_t PointsDrawn(); // by the last DrawPoints
     static const Point* Points();
     static void ClearPoints();
 
