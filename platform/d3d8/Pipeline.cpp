@@ -90,6 +90,15 @@ constexpr int kClipPlanes = 7;
     }
 }
 
+// The clip planes a clip-space position lies outside of, one bit each.
+inline unsigned ClipCodes(float x, float y, float z, float w)
+{
+    unsigned codes = 0;
+    for (int p = 0; p < kClipPlanes; ++p)
+        codes |= static_cast<unsigned>(PlaneDistance(p, x, y, z, w) < 0.0f) << p;
+    return codes;
+}
+
 void LerpScreen(const ScreenVertex& a, const ScreenVertex& b, float t, ScreenVertex& out)
 {
     auto lerp = [t](float p, float q) { return p + (q - p) * t; };
@@ -205,6 +214,10 @@ void VertexPipeline::PrepareStates(const DeviceState& state, const FvfLayout& la
     lighting_ = !transformed_ && rs[D3DRS_LIGHTING] != 0;
     cullMode_ = rs[D3DRS_CULLMODE];
     viewport_ = state.viewport;
+    viewportX_ = static_cast<float>(viewport_.X), viewportY_ = static_cast<float>(viewport_.Y);
+    viewportWidth_ = static_cast<float>(viewport_.Width),
+    viewportHeight_ = static_cast<float>(viewport_.Height);
+    depthRange_ = viewport_.MaxZ - viewport_.MinZ;
     for (int s = 0; s < kMaxStages; ++s) {
         const int index = static_cast<int>(state.stageStates[s][D3DTSS_TEXCOORDINDEX] & 0xFFFF);
         texOffset_[s] = index < layout.texCount ? layout.tex + 8 * index : -1;
@@ -293,31 +306,18 @@ void VertexPipeline::PrepareStates(const DeviceState& state, const FvfLayout& la
     }
 }
 
-void VertexPipeline::PositionVertex(const uint8_t* data, ClipVertex& out) const
+void VertexPipeline::PlaceScreenVertex(const uint8_t* data, ClipVertex& out) const
 {
     ScreenVertex& s = out.s;
-    const float px = ReadFloat(data), py = ReadFloat(data + 4), pz = ReadFloat(data + 8);
-    if (transformed_) {
-        s.x = px;
-        s.y = py;
-        s.z = pz;
-        s.rhw = ReadFloat(data + 12);
-        SnapToGrid(s);
-        out.x = out.y = out.z = 0.0f;
-        out.w = 1.0f;
-        // Triangles reaching past the screen guard band are clipped on the screen.
-        out.codes = InsideScreenGuard(s) ? 0u : 1u;
-        return;
-    }
-    const float(&m)[4][4] = worldViewProj_;
-    out.x = px * m[0][0] + py * m[1][0] + pz * m[2][0] + m[3][0];
-    out.y = px * m[0][1] + py * m[1][1] + pz * m[2][1] + m[3][1];
-    out.z = px * m[0][2] + py * m[1][2] + pz * m[2][2] + m[3][2];
-    out.w = px * m[0][3] + py * m[1][3] + pz * m[2][3] + m[3][3];
-    out.codes = 0;
-    for (int p = 0; p < kClipPlanes; ++p)
-        out.codes |= static_cast<unsigned>(PlaneDistance(p, out.x, out.y, out.z, out.w) < 0.0f) << p;
-    if (out.codes == 0) Project(out);
+    s.x = ReadFloat(data);
+    s.y = ReadFloat(data + 4);
+    s.z = ReadFloat(data + 8);
+    s.rhw = ReadFloat(data + 12);
+    SnapToGrid(s);
+    out.x = out.y = out.z = 0.0f;
+    out.w = 1.0f;
+    // Triangles reaching past the screen guard band are clipped on the screen.
+    out.codes = InsideScreenGuard(s) ? 0u : 1u;
 }
 
 void VertexPipeline::ColourVertex(const uint8_t* data, ClipVertex& out) const
@@ -329,7 +329,7 @@ void VertexPipeline::ColourVertex(const uint8_t* data, ClipVertex& out) const
         s.tex[st][1] = at >= 0 ? ReadFloat(data + at + 4) : 0.0f;
     }
     if (lighting_) {
-        Light(data, s);
+        if (specular_ || !baseFixed_) Light(data, s);
         return;
     }
     // Colours as the vertex gives them (white and black when absent).
@@ -341,6 +341,84 @@ void VertexPipeline::ColourVertex(const uint8_t* data, ClipVertex& out) const
         ColourToFloats(ReadDword(data + layout_.specular), s.specular);
     else
         s.specular[0] = s.specular[1] = s.specular[2] = s.specular[3] = 0.0f;
+}
+
+void VertexPipeline::LightVertices(const UINT* which, size_t count)
+{
+    constexpr size_t kBatch = 64;
+    alignas(64) float n0[kBatch], n1[kBatch], n2[kBatch], nl[kBatch];
+    alignas(64) float cd[4][kBatch];
+    alignas(64) float sum[3][kBatch];
+    const bool hasNormal = layout_.normal >= 0;
+    const float cdFixed[4] = {material_.Diffuse.r, material_.Diffuse.g, material_.Diffuse.b,
+                              material_.Diffuse.a};
+    const float(&m)[3][3] = normalMatrix_;
+    for (size_t first = 0; first < count; first += kBatch) {
+        const size_t n = std::min(kBatch, count - first);
+        auto data = [&](size_t k) { return call_.vertices + size_t{which[first + k]} * call_.stride; };
+        // The diffuse colour of the vertices, or of the material.
+        if (diffuseFrom_ != kFromMaterial) {
+            const int at = diffuseFrom_ == kFromDiffuse ? layout_.diffuse : layout_.specular;
+            for (size_t k = 0; k < n; ++k) {
+                const Rgba c = FromDword(ReadDword(data(k) + at));
+                cd[0][k] = c.r, cd[1][k] = c.g, cd[2][k] = c.b, cd[3][k] = c.a;
+            }
+        } else {
+            for (int j = 0; j < 4; ++j)
+                std::fill(cd[j], cd[j] + n, cdFixed[j]);
+        }
+        for (int j = 0; j < 3; ++j)
+            std::fill(sum[j], sum[j] + n, 0.0f);
+        if (hasNormal) {
+            for (size_t k = 0; k < n; ++k) {
+                const uint8_t* at = data(k) + layout_.normal;
+                n0[k] = ReadFloat(at), n1[k] = ReadFloat(at + 4), n2[k] = ReadFloat(at + 8);
+            }
+            // To camera space; each vertex's normal as Light works it out.
+            for (size_t k = 0; k < n; ++k) {
+                const float x = n0[k], y = n1[k], z = n2[k];
+                n0[k] = x * m[0][0] + y * m[1][0] + z * m[2][0];
+                n1[k] = x * m[0][1] + y * m[1][1] + z * m[2][1];
+                n2[k] = x * m[0][2] + y * m[1][2] + z * m[2][2];
+            }
+            if (normalize_) {
+                for (size_t k = 0; k < n; ++k) {
+                    const float length = std::sqrt(n0[k] * n0[k] + n1[k] * n1[k] + n2[k] * n2[k]);
+                    const bool scale = length > 0.0f;
+                    n0[k] = scale ? n0[k] / length : n0[k];
+                    n1[k] = scale ? n1[k] / length : n1[k];
+                    n2[k] = scale ? n2[k] / length : n2[k];
+                }
+            }
+            // The lights in their order; one facing away adds nothing.
+            for (const CameraLight& l : lights_) {
+                const float d0 = l.direction[0], d1 = l.direction[1], d2 = l.direction[2];
+                for (size_t k = 0; k < n; ++k)
+                    nl[k] = n0[k] * d0 + n1[k] * d1 + n2[k] * d2;
+                // (One loop per channel: GCC vectorises a choice per loop.)
+                for (int j = 0; j < 3; ++j) {
+                    const float light = l.diffuse[j];
+                    float* const channel = sum[j];
+                    for (size_t k = 0; k < n; ++k)
+                        channel[k] = nl[k] <= 0.0f ? channel[k] : channel[k] + light * nl[k];
+                }
+            }
+        }
+        for (int j = 0; j < 3; ++j) {
+            const float base = fixedBase_[j];
+            float *channel = sum[j], *colour = cd[j];
+            for (size_t k = 0; k < n; ++k)
+                channel[k] = Clamp01(base + colour[k] * channel[k]) * 255.0f;
+        }
+        for (size_t k = 0; k < n; ++k)
+            cd[3][k] = Clamp01(cd[3][k]) * 255.0f;
+        for (size_t k = 0; k < n; ++k) {
+            ScreenVertex& s = processed_[which[first + k]].s;
+            s.diffuse[0] = sum[0][k], s.diffuse[1] = sum[1][k], s.diffuse[2] = sum[2][k],
+            s.diffuse[3] = cd[3][k];
+            s.specular[0] = s.specular[1] = s.specular[2] = s.specular[3] = 0.0f;
+        }
+    }
 }
 
 void VertexPipeline::Light(const uint8_t* data, ScreenVertex& s) const
@@ -424,11 +502,58 @@ void VertexPipeline::LightSpecular(const uint8_t* data, const float normal[3], S
 void VertexPipeline::Project(ClipVertex& v) const
 {
     const float rhw = 1.0f / v.w;
-    v.s.x = static_cast<float>(viewport_.X) + (1.0f + v.x * rhw) * static_cast<float>(viewport_.Width) * 0.5f;
-    v.s.y = static_cast<float>(viewport_.Y) + (1.0f - v.y * rhw) * static_cast<float>(viewport_.Height) * 0.5f;
-    v.s.z = viewport_.MinZ + v.z * rhw * (viewport_.MaxZ - viewport_.MinZ);
+    v.s.x = ScreenX(v.x, rhw);
+    v.s.y = ScreenY(v.y, rhw);
+    v.s.z = ScreenZ(v.z, rhw);
     v.s.rhw = rhw;
     SnapToGrid(v.s);
+}
+
+void VertexPipeline::PlaceVertices(const UINT* which, size_t count)
+{
+    constexpr size_t kBatch = 64;
+    alignas(64) float px[kBatch], py[kBatch], pz[kBatch];
+    alignas(64) float cx[kBatch], cy[kBatch], cz[kBatch], cw[kBatch];
+    alignas(64) float sx[kBatch], sy[kBatch], sz[kBatch], rhw[kBatch];
+    alignas(64) int32_t codes[kBatch], drawable[kBatch], gx[kBatch], gy[kBatch];
+    const float(&m)[4][4] = worldViewProj_;
+    for (size_t first = 0; first < count; first += kBatch) {
+        const size_t n = std::min(kBatch, count - first);
+        for (size_t k = 0; k < n; ++k) {
+            const uint8_t* data = call_.vertices + size_t{which[first + k]} * call_.stride;
+            px[k] = ReadFloat(data), py[k] = ReadFloat(data + 4), pz[k] = ReadFloat(data + 8);
+        }
+        for (size_t k = 0; k < n; ++k) {
+            cx[k] = px[k] * m[0][0] + py[k] * m[1][0] + pz[k] * m[2][0] + m[3][0];
+            cy[k] = px[k] * m[0][1] + py[k] * m[1][1] + pz[k] * m[2][1] + m[3][1];
+            cz[k] = px[k] * m[0][2] + py[k] * m[1][2] + pz[k] * m[2][2] + m[3][2];
+            cw[k] = px[k] * m[0][3] + py[k] * m[1][3] + pz[k] * m[2][3] + m[3][3];
+        }
+        for (size_t k = 0; k < n; ++k)
+            codes[k] = static_cast<int32_t>(ClipCodes(cx[k], cy[k], cz[k], cw[k]));
+        for (size_t k = 0; k < n; ++k) {
+            rhw[k] = 1.0f / cw[k];
+            sx[k] = ScreenX(cx[k], rhw[k]);
+            sy[k] = ScreenY(cy[k], rhw[k]);
+            sz[k] = ScreenZ(cz[k], rhw[k]);
+        }
+        // (Coordinates past the limit are not snapped: they would not fit.)
+        for (size_t k = 0; k < n; ++k)
+            drawable[k] = DrawablePosition(sx[k], sy[k], rhw[k]);
+        for (size_t k = 0; k < n; ++k)
+            sx[k] = drawable[k] ? sx[k] : 0.0f, sy[k] = drawable[k] ? sy[k] : 0.0f;
+        for (size_t k = 0; k < n; ++k)
+            gx[k] = GridCoordinate(sx[k]), gy[k] = GridCoordinate(sy[k]);
+        for (size_t k = 0; k < n; ++k) {
+            ClipVertex& v = processed_[which[first + k]];
+            v.x = cx[k], v.y = cy[k], v.z = cz[k], v.w = cw[k];
+            v.codes = static_cast<unsigned>(codes[k]);
+            // Vertices outside a clip plane are projected after clipping.
+            if (codes[k] != 0) continue;
+            v.s.x = sx[k], v.s.y = sy[k], v.s.z = sz[k], v.s.rhw = rhw[k];
+            v.s.drawable = drawable[k], v.s.gridX = gx[k], v.s.gridY = gy[k];
+        }
+    }
 }
 
 void VertexPipeline::TriangleCorners(UINT t, UINT corners[3]) const
@@ -611,8 +736,15 @@ HRESULT VertexPipeline::Prepare(const DrawCall& call, const DeviceState& state)
     auto data = [&](UINT index) { return call.vertices + size_t{index} * call.stride; };
     for (UINT i = 0; i < count; ++i)
         use_[IndexAt(i)] = kPlaced;
+    placed_.clear();
     for (UINT index = 0; index <= highest; ++index)
-        if (use_[index] != kUnused) PositionVertex(data(index), processed_[index]);
+        if (use_[index] != kUnused) placed_.push_back(index);
+    if (transformed_) {
+        for (UINT index : placed_)
+            PlaceScreenVertex(data(index), processed_[index]);
+    } else {
+        PlaceVertices(placed_.data(), placed_.size());
+    }
 
     // Each vertex is placed once; its colours are worked out only for the triangles that will be drawn.
     if (call.type == D3DPT_POINTLIST) {
@@ -629,8 +761,14 @@ HRESULT VertexPipeline::Prepare(const DrawCall& call, const DeviceState& state)
                 use_[v[0]] = use_[v[1]] = use_[v[2]] = kColoured;
         }
     }
-    for (UINT index = 0; index <= highest; ++index)
-        if (use_[index] == kColoured) ColourVertex(data(index), processed_[index]);
+    coloured_.clear();
+    for (UINT index : placed_)
+        if (use_[index] == kColoured) coloured_.push_back(index);
+    for (UINT index : coloured_)
+        ColourVertex(data(index), processed_[index]);
+    // Lit without specular light and with emissive and ambient from the material (the glyphs of text), all at
+    // once; Light lights the others one by one.
+    if (lighting_ && !specular_ && baseFixed_) LightVertices(coloured_.data(), coloured_.size());
     count_ = count;
     FindReach();
     return D3D_OK;

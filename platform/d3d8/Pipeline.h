@@ -78,9 +78,20 @@ private:
 
     void PrepareStates(const DeviceState& state, const FvfLayout& layout);
     void FindReach();
-    void PositionVertex(const uint8_t* data, ClipVertex& out) const;
+    // Places the vertices `which` of a draw transformed here, a batch at a time: each step is a loop over the
+    // batch that the compiler turns into vector instructions (the same operations for each vertex, so the
+    // same values as one by one).
+    void PlaceVertices(const UINT* which, size_t count);
+    void PlaceScreenVertex(const uint8_t* data, ClipVertex& out) const;
+    // Viewport scaling, from clip space and rhw to the screen.
+    float ScreenX(float x, float rhw) const { return viewportX_ + (1.0f + x * rhw) * viewportWidth_ * 0.5f; }
+    float ScreenY(float y, float rhw) const { return viewportY_ + (1.0f - y * rhw) * viewportHeight_ * 0.5f; }
+    float ScreenZ(float z, float rhw) const { return viewport_.MinZ + z * rhw * depthRange_; }
     void ColourVertex(const uint8_t* data, ClipVertex& out) const;
     void Light(const uint8_t* data, ScreenVertex& s) const;
+    // Light for the vertices `which` a batch at a time, as PlaceVertices places them, when neither specular
+    // light nor emissive and ambient colours from the vertices are wanted.
+    void LightVertices(const UINT* which, size_t count);
     void LightSpecular(const uint8_t* data, const float normal[3], ScreenVertex& s) const;
     void Project(ClipVertex& v) const;
     UINT IndexAt(UINT i) const;
@@ -121,6 +132,7 @@ private:
     float fixedBase_[3] = {};
     int texOffset_[kMaxStages] = {}; // where each stage's texture coordinates lie in a vertex, or -1
     D3DVIEWPORT8 viewport_{};
+    float viewportX_ = 0, viewportY_ = 0, viewportWidth_ = 0, viewportHeight_ = 0, depthRange_ = 0;
     float pointSize_ = 1.0f;
 
     // The prepared call.
@@ -130,6 +142,8 @@ private:
     double reachArea_ = 0.0;
     std::vector<ClipVertex> processed_;
     std::vector<uint8_t> use_;
+    std::vector<UINT> placed_;   // the vertices used, in order
+    std::vector<UINT> coloured_; // those that are coloured
     std::vector<Fate> fates_; // per triangle
 };
 

@@ -12,12 +12,7 @@
 namespace platform::d3d {
 namespace {
 
-// Vertex positions are snapped to 1/256 pixel.
-constexpr int kSubpixelBits = 8;
 constexpr int64_t kSubpixel = int64_t{1} << kSubpixelBits;
-// Triangles must be clipped to this many pixels from the origin before they reach the rasterizer, so that the
-// edge functions stay inside 64-bit integers.
-constexpr double kCoordinateLimit = 1 << 20;
 
 int64_t FloorDiv(int64_t a, int64_t b) // b > 0
 {
@@ -30,13 +25,6 @@ int64_t CeilDiv(int64_t a, int64_t b) // b > 0
     int64_t q = a / b;
     if ((a % b) != 0 && a > 0) ++q;
     return q;
-}
-
-int64_t Snap(float v)
-{
-    const double d = static_cast<double>(v) * kSubpixel + 0.5;
-    const int64_t i = static_cast<int64_t>(d);
-    return d < static_cast<double>(i) ? i - 1 : i;
 }
 
 uint32_t PackColour(const float c[4])
@@ -345,12 +333,9 @@ template <int kLefts, int kRights, typename Span> void WalkRows(const RowWalk& w
 
 void SnapToGrid(ScreenVertex& v)
 {
-    // A reciprocal w that is not positive has no meaning for interpolation; positions must lie inside the
-    // coordinate limit.
-    v.drawable = std::fabs(v.x) < kCoordinateLimit && std::fabs(v.y) < kCoordinateLimit && v.rhw > 0.0f &&
-                 std::isfinite(v.rhw);
-    v.gridX = v.drawable ? static_cast<int32_t>(Snap(v.x)) : 0;
-    v.gridY = v.drawable ? static_cast<int32_t>(Snap(v.y)) : 0;
+    v.drawable = DrawablePosition(v.x, v.y, v.rhw);
+    v.gridX = v.drawable ? GridCoordinate(v.x) : 0;
+    v.gridY = v.drawable ? GridCoordinate(v.y) : 0;
 }
 
 bool Dropped(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, DWORD cullMode)

@@ -6,8 +6,10 @@
 // coverage is decided exactly in integers. Colours and texture coordinates are interpolated perspective-correctly
 // (through rhw), exactly at the ends of runs of at most 64 pixels and linearly inside them; depth is interpolated
 // linearly in screen space and stored in 16 bits.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "d3d8types.h"
 
@@ -29,6 +31,30 @@ struct ScreenVertex {
     int32_t drawable;
     int32_t gridX, gridY;
 };
+
+// The grid coverage is decided on: positions in 1/256 pixel, at most kCoordinateLimit pixels from the origin
+// (triangles must be clipped that far before they reach the rasterizer, so that edge functions stay inside
+// 64-bit integers).
+constexpr int kSubpixelBits = 8;
+constexpr float kCoordinateLimit = 1 << 20;
+
+// Whether the rasterizer can interpolate from a vertex at (x, y) with this rhw: inside the coordinate limit,
+// with a positive, finite rhw. (No library calls, so that loops over many vertices vectorise.)
+inline bool DrawablePosition(float x, float y, float rhw)
+{
+    return (std::fabs(x) < kCoordinateLimit) & (std::fabs(y) < kCoordinateLimit) & (rhw > 0.0f) &
+           (std::fabs(rhw) <= std::numeric_limits<float>::max());
+}
+
+// A coordinate inside the limit on the grid: floor(v * 256 + 1/2), exactly. v * 256 is exact, and so is its
+// fraction past the integer it truncates to (which floats hold exactly: from 2^23 on they are all integers).
+inline int32_t GridCoordinate(float v)
+{
+    const float t = v * static_cast<float>(1 << kSubpixelBits);
+    const int32_t i = static_cast<int32_t>(t);
+    const float fraction = t - static_cast<float>(i);
+    return i + static_cast<int32_t>(fraction >= 0.5f) - static_cast<int32_t>(fraction < -0.5f);
+}
 
 // Works out the vertex's grid position; whoever makes a vertex for the rasterizer calls it once its position
 // and rhw are final.
