@@ -218,9 +218,11 @@ void VertexPipeline::PrepareStates(const DeviceState& state, const FvfLayout& la
     viewportWidth_ = static_cast<float>(viewport_.Width),
     viewportHeight_ = static_cast<float>(viewport_.Height);
     depthRange_ = viewport_.MaxZ - viewport_.MinZ;
+    texturedStages_ = 0;
     for (int s = 0; s < kMaxStages; ++s) {
         const int index = static_cast<int>(state.stageStates[s][D3DTSS_TEXCOORDINDEX] & 0xFFFF);
         texOffset_[s] = index < layout.texCount ? layout.tex + 8 * index : -1;
+        if (texOffset_[s] >= 0) texStage_[texturedStages_++] = s;
     }
     if (transformed_) return;
 
@@ -323,10 +325,11 @@ void VertexPipeline::PlaceScreenVertex(const uint8_t* data, ClipVertex& out) con
 void VertexPipeline::ColourVertex(const uint8_t* data, ClipVertex& out) const
 {
     ScreenVertex& s = out.s;
-    for (int st = 0; st < kMaxStages; ++st) {
-        const int at = texOffset_[st];
-        s.tex[st][0] = at >= 0 ? ReadFloat(data + at) : 0.0f;
-        s.tex[st][1] = at >= 0 ? ReadFloat(data + at + 4) : 0.0f;
+    std::memset(s.tex, 0, sizeof s.tex);
+    for (int i = 0; i < texturedStages_; ++i) {
+        const int st = texStage_[i], at = texOffset_[st];
+        s.tex[st][0] = ReadFloat(data + at);
+        s.tex[st][1] = ReadFloat(data + at + 4);
     }
     if (lighting_) {
         if (specular_ || !baseFixed_) Light(data, s);
@@ -556,23 +559,43 @@ void VertexPipeline::PlaceVertices(const UINT* which, size_t count)
     }
 }
 
-void VertexPipeline::TriangleCorners(UINT t, UINT corners[3]) const
+UINT VertexPipeline::BuildOrder(UINT count)
 {
-    UINT at[3];
-    switch (call_.type) {
+    // The vertices of the primitives in the order they are drawn: triangles three by three.
+    const DrawCall& c = call_;
+    auto index = [&](UINT i) -> UINT {
+        return c.indices16 ? c.indices16[i] : c.indices32 ? c.indices32[i] : i;
+    };
+    switch (c.type) {
     case D3DPT_TRIANGLESTRIP:
         // Every other triangle of a strip is taken in reverse, so all keep the first one's winding.
-        at[0] = t % 2 == 0 ? t : t + 1, at[1] = t % 2 == 0 ? t + 1 : t, at[2] = t + 2;
+        order_.resize(size_t{count - 2} * 3);
+        for (UINT t = 0; t + 2 < count; ++t) {
+            order_[3 * t] = index(t % 2 == 0 ? t : t + 1);
+            order_[3 * t + 1] = index(t % 2 == 0 ? t + 1 : t);
+            order_[3 * t + 2] = index(t + 2);
+        }
         break;
     case D3DPT_TRIANGLEFAN:
-        at[0] = 0, at[1] = t + 1, at[2] = t + 2;
+        order_.resize(size_t{count - 2} * 3);
+        for (UINT t = 0; t + 2 < count; ++t) {
+            order_[3 * t] = index(0);
+            order_[3 * t + 1] = index(t + 1);
+            order_[3 * t + 2] = index(t + 2);
+        }
         break;
     default:
-        at[0] = 3 * t, at[1] = 3 * t + 1, at[2] = 3 * t + 2;
+        order_.resize(count);
+        if (c.indices16)
+            std::copy(c.indices16, c.indices16 + count, order_.begin());
+        else if (c.indices32)
+            std::copy(c.indices32, c.indices32 + count, order_.begin());
+        else
+            for (UINT i = 0; i < count; ++i)
+                order_[i] = i;
         break;
     }
-    for (int k = 0; k < 3; ++k)
-        corners[k] = IndexAt(at[k]);
+    return *std::max_element(order_.begin(), order_.end());
 }
 
 VertexPipeline::Fate VertexPipeline::Judge(const ClipVertex& a, const ClipVertex& b,
@@ -586,12 +609,11 @@ VertexPipeline::Fate VertexPipeline::Judge(const ClipVertex& a, const ClipVertex
 
 void VertexPipeline::DrawTriangle(UINT t, Rasterizer& rasterizer) const
 {
-    UINT v[3];
-    TriangleCorners(t, v);
+    const UINT* v = &order_[3 * size_t{t}];
     const ClipVertex &a = processed_[v[0]], &b = processed_[v[1]], &c = processed_[v[2]];
     switch (fates_[t]) {
     case Fate::Fill:
-        rasterizer.Triangle(a.s, b.s, c.s); // projected when processed
+        rasterizer.Triangle(a.s, b.s, c.s); // projected when placed
         return;
     case Fate::Clip:
         if (transformed_)
@@ -606,16 +628,9 @@ void VertexPipeline::DrawTriangle(UINT t, Rasterizer& rasterizer) const
 
 void VertexPipeline::DrawTrianglePair(UINT t, Rasterizer& rasterizer) const
 {
-    UINT first[3], second[3];
-    TriangleCorners(t, first);
-    TriangleCorners(t + 1, second);
-    auto screen = [&](const UINT v[3], const ScreenVertex* out[3]) {
-        for (int k = 0; k < 3; ++k)
-            out[k] = &processed_[v[k]].s;
-    };
-    const ScreenVertex *a[3], *b[3];
-    screen(first, a);
-    screen(second, b);
+    const UINT* v = &order_[3 * size_t{t}];
+    const ScreenVertex* a[3] = {&processed_[v[0]].s, &processed_[v[1]].s, &processed_[v[2]].s};
+    const ScreenVertex* b[3] = {&processed_[v[3]].s, &processed_[v[4]].s, &processed_[v[5]].s};
     // A dropped triangle leaves the other to be filled alone, as the rasterizer would fill it: two triangles
     // filled as one turn the same way and have area.
     const bool fillFirst = fates_[t] == Fate::Fill, fillSecond = fates_[t + 1] == Fate::Fill;
@@ -701,13 +716,6 @@ void VertexPipeline::DrawPoint(const ClipVertex& v, float size, Rasterizer& rast
     rasterizer.Point(p.s, size);
 }
 
-UINT VertexPipeline::IndexAt(UINT i) const
-{
-    if (call_.indices16) return call_.indices16[i];
-    if (call_.indices32) return call_.indices32[i];
-    return i;
-}
-
 HRESULT VertexPipeline::Prepare(const DrawCall& call, const DeviceState& state)
 {
     count_ = 0;
@@ -720,12 +728,7 @@ HRESULT VertexPipeline::Prepare(const DrawCall& call, const DeviceState& state)
     if (count == 0) return call.primitiveCount == 0 ? D3D_OK : D3DERR_INVALIDCALL;
 
     // The highest vertex used must lie inside the vertex data.
-    UINT highest = count - 1;
-    if (call.indices16 || call.indices32) {
-        highest = 0;
-        for (UINT i = 0; i < count; ++i)
-            highest = std::max(highest, IndexAt(i));
-    }
+    const UINT highest = BuildOrder(count);
     if (size_t{highest} * call.stride + static_cast<size_t>(layout_.size) > call.vertexBytes)
         return D3DERR_INVALIDCALL;
 
@@ -734,8 +737,8 @@ HRESULT VertexPipeline::Prepare(const DrawCall& call, const DeviceState& state)
     processed_.resize(size_t{highest} + 1);
     use_.assign(size_t{highest} + 1, kUnused);
     auto data = [&](UINT index) { return call.vertices + size_t{index} * call.stride; };
-    for (UINT i = 0; i < count; ++i)
-        use_[IndexAt(i)] = kPlaced;
+    for (UINT index : order_)
+        use_[index] = kPlaced;
     placed_.clear();
     for (UINT index = 0; index <= highest; ++index)
         if (use_[index] != kUnused) placed_.push_back(index);
@@ -748,17 +751,16 @@ HRESULT VertexPipeline::Prepare(const DrawCall& call, const DeviceState& state)
 
     // Each vertex is placed once; its colours are worked out only for the triangles that will be drawn.
     if (call.type == D3DPT_POINTLIST) {
-        for (UINT i = 0; i < count; ++i)
-            use_[IndexAt(i)] = kColoured;
+        for (UINT index : order_)
+            use_[index] = kColoured;
     } else {
-        const UINT triangles = call.type == D3DPT_TRIANGLELIST ? count / 3 : count - 2;
+        const size_t triangles = order_.size() / 3;
         fates_.resize(triangles);
-        for (UINT t = 0; t < triangles; ++t) {
-            UINT v[3];
-            TriangleCorners(t, v);
-            fates_[t] = Judge(processed_[v[0]], processed_[v[1]], processed_[v[2]]);
-            if (fates_[t] == Fate::Fill || fates_[t] == Fate::Clip)
-                use_[v[0]] = use_[v[1]] = use_[v[2]] = kColoured;
+        for (size_t t = 0; t < triangles; ++t) {
+            const UINT* v = &order_[3 * t];
+            const Fate fate = Judge(processed_[v[0]], processed_[v[1]], processed_[v[2]]);
+            fates_[t] = fate;
+            if (fate == Fate::Fill || fate == Fate::Clip) use_[v[0]] = use_[v[1]] = use_[v[2]] = kColoured;
         }
     }
     coloured_.clear();
@@ -787,18 +789,17 @@ void VertexPipeline::FindReach()
         margin += std::max(pointSize_, 0.0f) * 0.5f;
     }
     float left = width, top = height, right = 0.0f, bottom = 0.0f;
-    for (size_t i = 0; i < processed_.size(); ++i) {
-        if (use_[i] != kColoured) continue;
-        const ClipVertex& v = processed_[i];
+    for (UINT index : coloured_) {
+        const ClipVertex& v = processed_[index];
         // Clipped triangles may reach anywhere in the viewport.
         if (v.codes != 0 || !(std::fabs(v.s.x) < 1e9f && std::fabs(v.s.y) < 1e9f)) {
             reachArea_ = double(width) * height;
             return;
         }
-        left = std::min(left, v.s.x - static_cast<float>(viewport_.X));
-        right = std::max(right, v.s.x - static_cast<float>(viewport_.X));
-        top = std::min(top, v.s.y - static_cast<float>(viewport_.Y));
-        bottom = std::max(bottom, v.s.y - static_cast<float>(viewport_.Y));
+        left = std::min(left, v.s.x - viewportX_);
+        right = std::max(right, v.s.x - viewportX_);
+        top = std::min(top, v.s.y - viewportY_);
+        bottom = std::max(bottom, v.s.y - viewportY_);
     }
     const float w = std::clamp(right + margin, 0.0f, width) - std::clamp(left - margin, 0.0f, width);
     const float h = std::clamp(bottom + margin, 0.0f, height) - std::clamp(top - margin, 0.0f, height);
@@ -807,11 +808,9 @@ void VertexPipeline::FindReach()
 
 void VertexPipeline::Assemble(Rasterizer& rasterizer) const
 {
-    const UINT count = count_;
-    if (count == 0) return;
+    if (count_ == 0) return;
     if (call_.type == D3DPT_POINTLIST) {
-        for (UINT i = 0; i < count; ++i) {
-            const UINT index = IndexAt(i);
+        for (UINT index : order_) {
             const float size =
                 layout_.pointSize >= 0
                     ? ReadFloat(call_.vertices + size_t{index} * call_.stride + layout_.pointSize)

@@ -94,9 +94,8 @@ private:
     void LightVertices(const UINT* which, size_t count);
     void LightSpecular(const uint8_t* data, const float normal[3], ScreenVertex& s) const;
     void Project(ClipVertex& v) const;
-    UINT IndexAt(UINT i) const;
-    // The vertices of triangle t, in the order it is drawn.
-    void TriangleCorners(UINT t, UINT corners[3]) const;
+    // Fills order_ for the call's `count` vertices; answers the highest vertex.
+    UINT BuildOrder(UINT count);
     Fate Judge(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c) const;
     void DrawTriangle(UINT t, Rasterizer& rasterizer) const;
     // Triangles t and t + 1 of a list, neither needing clipping.
@@ -131,6 +130,8 @@ private:
     bool baseFixed_ = false;
     float fixedBase_[3] = {};
     int texOffset_[kMaxStages] = {}; // where each stage's texture coordinates lie in a vertex, or -1
+    int texStage_[kMaxStages] = {};  // the stages with coordinates
+    int texturedStages_ = 0;
     D3DVIEWPORT8 viewport_{};
     float viewportX_ = 0, viewportY_ = 0, viewportWidth_ = 0, viewportHeight_ = 0, depthRange_ = 0;
     float pointSize_ = 1.0f;
@@ -141,6 +142,9 @@ private:
     UINT count_ = 0; // vertices its primitives take
     double reachArea_ = 0.0;
     std::vector<ClipVertex> processed_;
+    // The vertices of the primitives in the order they are drawn (the corners of triangle t at 3 t to 3 t +
+    // 2).
+    std::vector<UINT> order_;
     std::vector<uint8_t> use_;
     std::vector<UINT> placed_;   // the vertices used, in order
     std::vector<UINT> coloured_; // those that are coloured

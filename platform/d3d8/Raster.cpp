@@ -57,17 +57,16 @@ bool IsSelectOfTexture(DWORD op, DWORD arg1, DWORD arg2)
     return (op == D3DTOP_SELECTARG1 && arg1 == D3DTA_TEXTURE) || (op == D3DTOP_SELECTARG2 && arg2 == D3DTA_TEXTURE);
 }
 
-// The span loop for these choices, or with kFlat the loop of spans of one colour.
-template <TexKind T, CombineKind C, AlphaKind A, DepthKind D, OutputKind O, bool kFlat> SpanFunction Loop()
+// The span loop for these choices, or with kFlat the loop of a polygon's spans of one colour.
+template <TexKind T, CombineKind C, AlphaKind A, DepthKind D, OutputKind O, bool kFlat> auto Loop()
 {
     if constexpr (kFlat)
-        return &FlatSpan<C, A, D, O>;
+        return &FlatSpans<C, A, D, O>;
     else
         return &SpanLoop<T, C, A, D, O>;
 }
 
-template <TexKind T, CombineKind C, AlphaKind A, DepthKind D, bool kFlat>
-SpanFunction PickOutput(OutputKind o)
+template <TexKind T, CombineKind C, AlphaKind A, DepthKind D, bool kFlat> auto PickOutput(OutputKind o)
 {
     switch (o) {
     case OutputKind::Write:
@@ -80,7 +79,7 @@ SpanFunction PickOutput(OutputKind o)
 }
 
 template <TexKind T, CombineKind C, bool kFlat = false>
-SpanFunction PickSpecialised(AlphaKind a, DepthKind d, OutputKind o)
+auto PickSpecialised(AlphaKind a, DepthKind d, OutputKind o)
 {
     if (a == AlphaKind::Off) {
         return d == DepthKind::Off ? PickOutput<T, C, AlphaKind::Off, DepthKind::Off, kFlat>(o)
@@ -285,9 +284,9 @@ struct RowWalk {
     Band band;
 };
 
-// Calls span(row, left, right) for the band's rows that have covered pixels. kLefts and kRights fix the
-// numbers of left and right edges, or are 0 for numbers known only at run time.
-template <int kLefts, int kRights, typename Span> void WalkRows(const RowWalk& walk, Span span)
+// Hands the band's rows that have covered pixels to spans(const RowSpan*, int count), a batch at a time.
+// kLefts and kRights fix the numbers of left and right edges, or are 0 for numbers known only at run time.
+template <int kLefts, int kRights, typename Spans> void WalkRows(const RowWalk& walk, Spans spans)
 {
     constexpr int kMost = 4;
     const int leftCount = kLefts ? kLefts : walk.leftCount, rightCount = kRights ? kRights : walk.rightCount;
@@ -301,6 +300,9 @@ template <int kLefts, int kRights, typename Span> void WalkRows(const RowWalk& w
     int ownedFrom = walk.firstRow;
     int ownedTo =
         walk.band.count == 1 ? walk.lastRow + 1 : ((walk.firstRow >> kStripShift) + 1) << kStripShift;
+    constexpr int kBatch = 32;
+    RowSpan batch[kBatch];
+    int count = 0;
     for (int row = walk.firstRow; row <= walk.lastRow; ++row) {
         int64_t left = walk.colFirst, right = walk.colLast;
         for (int i = 0; i < leftCount; ++i) {
@@ -325,8 +327,16 @@ template <int kLefts, int kRights, typename Span> void WalkRows(const RowWalk& w
             ownedFrom = ownedTo + skipped;
             ownedTo = ownedFrom + kStripRows;
         }
-        if (left <= right && row >= ownedFrom) span(row, static_cast<int>(left), static_cast<int>(right));
+        // Kept when it has pixels and belongs to the band (without a branch: which rows do is hard to
+        // foresee).
+        batch[count] = RowSpan{row, static_cast<int>(left), static_cast<int>(right)};
+        count += static_cast<int>((left <= right) & (row >= ownedFrom));
+        if (count == kBatch) {
+            spans(batch, count);
+            count = 0;
+        }
     }
+    if (count > 0) spans(batch, count);
 }
 
 } // namespace
@@ -558,9 +568,14 @@ bool Rasterizer::Fill(const ScreenVertex* const v[3], int provoking, const Scree
         }
     }
     const RowWalk walk{lefts, rights, leftCount, rightCount, firstRow, lastRow, colFirst, colLast, band_};
-    const bool flat = plan_->flat && !ctx.diffuseVarying && !(ctx.specularVarying && ps.addSpecular);
-    const SpanFunction spanLoop = flat ? plan_->flat : plan_->span;
-    auto span = [&](int row, int left, int right) { spanLoop(ctx, row, left, right); };
+    const RowSpansFunction flat =
+        !ctx.diffuseVarying && !(ctx.specularVarying && ps.addSpecular) ? plan_->flat : nullptr;
+    const SpanFunction spanLoop = plan_->span;
+    auto span = [&](const RowSpan* spans, int count) {
+        if (flat) return flat(ctx, spans, count);
+        for (int i = 0; i < count; ++i)
+            spanLoop(ctx, spans[i].y, spans[i].x0, spans[i].x1);
+    };
     // Triangles and quadrilaterals have one to three edges on each side: each case walks them in registers.
     switch (leftCount * 4 + rightCount) {
     case 4 + 1:

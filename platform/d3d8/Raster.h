@@ -145,7 +145,9 @@ struct StagePlan {
 };
 
 struct SpanContext;
+struct RowSpan;
 using SpanFunction = void (*)(const SpanContext&, int y, int x0, int x1);
+using RowSpansFunction = void (*)(const SpanContext&, const RowSpan* spans, int count);
 
 // What a draw's states decide for all its triangles, worked out once per draw: the stages' plans and the span
 // loop. Every band of the draw reads it.
@@ -154,8 +156,9 @@ struct RasterPlan {
     RenderTarget target;
     StagePlan plans[kMaxStages] = {};
     SpanFunction span = nullptr;
-    // For untextured triangles of one colour, the loop `span` itself hands their spans to (or null).
-    SpanFunction flat = nullptr;
+    // For untextured triangles of one colour: what `span` itself would do with their spans, for all the spans
+    // of a polygon at once (or null).
+    RowSpansFunction flat = nullptr;
     bool wide = false;
     bool quads = false;
 };
