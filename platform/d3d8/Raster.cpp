@@ -1,10 +1,15 @@
 #include "d3d8/Raster.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "d3d8/Formats.h"
 #include "d3d8/SpanLoop.h"
@@ -339,6 +344,125 @@ template <int kLefts, int kRights, typename Spans> void WalkRows(const RowWalk& 
     if (count > 0) spans(batch, count);
 }
 
+#if defined(__SSE2__)
+// Whether a polygon's walks fit in 31 bits from its first row to its last: then WalkRowsNarrow walks them.
+bool WalkFitsNarrow(const RowWalk& walk)
+{
+    constexpr int64_t kLimit = int64_t{1} << 30;
+    const int64_t rows = int64_t{walk.lastRow} - walk.firstRow + 2;
+    auto fits = [&](const EdgeWalk& w) {
+        return w.a <= kLimit && w.dq > -kLimit && w.dq < kLimit &&
+               std::abs(w.q) + rows * (std::abs(w.dq) + 1) < kLimit;
+    };
+    for (int i = 0; i < walk.leftCount; ++i)
+        if (!fits(walk.lefts[i])) return false;
+    for (int i = 0; i < walk.rightCount; ++i)
+        if (!fits(walk.rights[i])) return false;
+    return true;
+}
+
+// WalkRows with every edge in a 32-bit lane of one register, stepped together: left edges in the first kLefts
+// lanes, right edges in the next kRights. The same steps as WalkRows, for walks that fit (WalkFitsNarrow).
+template <int kLefts, int kRights, typename Spans> void WalkRowsNarrow(const RowWalk& walk, Spans spans)
+{
+    static_assert(kLefts + kRights <= 4);
+    alignas(16) int32_t q[4] = {}, r[4] = {}, a[4] = {}, aLess1[4], step[4] = {}, dr[4] = {};
+    alignas(16) int32_t leftLanes[4] = {}, rightLanes[4] = {};
+    std::fill(aLess1, aLess1 + 4, INT32_MAX); // lanes without an edge never carry
+    auto lane = [&](int i, const EdgeWalk& w, int32_t sign) {
+        q[i] = static_cast<int32_t>(w.q), r[i] = static_cast<int32_t>(w.r),
+        dr[i] = static_cast<int32_t>(w.dr);
+        a[i] = static_cast<int32_t>(w.a), aLess1[i] = static_cast<int32_t>(w.a - 1);
+        step[i] = sign * static_cast<int32_t>(w.dq);
+    };
+    for (int i = 0; i < kLefts; ++i)
+        lane(i, walk.lefts[i], -1), leftLanes[i] = -1;
+    for (int i = 0; i < kRights; ++i)
+        lane(kLefts + i, walk.rights[i], 1), rightLanes[kLefts + i] = -1;
+    auto load = [](const int32_t* v) { return _mm_load_si128(reinterpret_cast<const __m128i*>(v)); };
+    __m128i vq = load(q), vr = load(r);
+    const __m128i va = load(a), vaLess1 = load(aLess1), vstep = load(step), vdr = load(dr);
+    const __m128i vleft = load(leftLanes), vright = load(rightLanes);
+    const int skipped = (walk.band.count - 1) * kStripRows;
+    int ownedFrom = walk.firstRow;
+    int ownedTo =
+        walk.band.count == 1 ? walk.lastRow + 1 : ((walk.firstRow >> kStripShift) + 1) << kStripShift;
+    const int colFirst = static_cast<int>(walk.colFirst), colLast = static_cast<int>(walk.colLast);
+    constexpr int kBatch = 32;
+    RowSpan batch[kBatch];
+    int count = 0;
+    for (int row = walk.firstRow; row <= walk.lastRow; ++row) {
+        alignas(16) int32_t bounds[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(bounds), vq);
+        int left = colFirst, right = colLast;
+        for (int i = 0; i < kLefts; ++i)
+            left = std::max(left, bounds[i]);
+        for (int i = kLefts; i < kLefts + kRights; ++i)
+            right = std::min(right, bounds[i]);
+        // Left: q' = q - dq (- 1 when the remainders carry); right: q' = q + dq (+ 1 when they carry).
+        vr = _mm_add_epi32(vr, vdr);
+        const __m128i carry = _mm_cmpgt_epi32(vr, vaLess1);
+        vr = _mm_sub_epi32(vr, _mm_and_si128(carry, va));
+        vq = _mm_add_epi32(vq, vstep);
+        vq = _mm_sub_epi32(_mm_add_epi32(vq, _mm_and_si128(carry, vleft)), _mm_and_si128(carry, vright));
+        if (row == ownedTo) {
+            ownedFrom = ownedTo + skipped;
+            ownedTo = ownedFrom + kStripRows;
+        }
+        batch[count] = RowSpan{row, left, right};
+        count += static_cast<int>((left <= right) & (row >= ownedFrom));
+        if (count == kBatch) {
+            spans(batch, count);
+            count = 0;
+        }
+    }
+    if (count > 0) spans(batch, count);
+}
+#endif
+
+// The walk of a polygon's rows, by the numbers of its left and right edges.
+template <typename Spans> void WalkPolygon(const RowWalk& walk, Spans spans)
+{
+    const int edges = walk.leftCount * 4 + walk.rightCount;
+#if defined(__SSE2__)
+    if (walk.leftCount + walk.rightCount <= 4 && WalkFitsNarrow(walk)) {
+        switch (edges) {
+        case 4 + 1:
+            return WalkRowsNarrow<1, 1>(walk, spans);
+        case 4 + 2:
+            return WalkRowsNarrow<1, 2>(walk, spans);
+        case 4 + 3:
+            return WalkRowsNarrow<1, 3>(walk, spans);
+        case 8 + 1:
+            return WalkRowsNarrow<2, 1>(walk, spans);
+        case 8 + 2:
+            return WalkRowsNarrow<2, 2>(walk, spans);
+        case 12 + 1:
+            return WalkRowsNarrow<3, 1>(walk, spans);
+        default:
+            break;
+        }
+    }
+#endif
+    // Triangles and quadrilaterals have one to three edges on each side: each case walks them in registers.
+    switch (edges) {
+    case 4 + 1:
+        return WalkRows<1, 1>(walk, spans);
+    case 4 + 2:
+        return WalkRows<1, 2>(walk, spans);
+    case 4 + 3:
+        return WalkRows<1, 3>(walk, spans);
+    case 8 + 1:
+        return WalkRows<2, 1>(walk, spans);
+    case 8 + 2:
+        return WalkRows<2, 2>(walk, spans);
+    case 12 + 1:
+        return WalkRows<3, 1>(walk, spans);
+    default:
+        return WalkRows<0, 0>(walk, spans);
+    }
+}
+
 } // namespace
 
 void SnapToGrid(ScreenVertex& v)
@@ -576,30 +700,7 @@ bool Rasterizer::Fill(const ScreenVertex* const v[3], int provoking, const Scree
         for (int i = 0; i < count; ++i)
             spanLoop(ctx, spans[i].y, spans[i].x0, spans[i].x1);
     };
-    // Triangles and quadrilaterals have one to three edges on each side: each case walks them in registers.
-    switch (leftCount * 4 + rightCount) {
-    case 4 + 1:
-        WalkRows<1, 1>(walk, span);
-        break;
-    case 4 + 2:
-        WalkRows<1, 2>(walk, span);
-        break;
-    case 4 + 3:
-        WalkRows<1, 3>(walk, span);
-        break;
-    case 8 + 1:
-        WalkRows<2, 1>(walk, span);
-        break;
-    case 8 + 2:
-        WalkRows<2, 2>(walk, span);
-        break;
-    case 12 + 1:
-        WalkRows<3, 1>(walk, span);
-        break;
-    default:
-        WalkRows<0, 0>(walk, span);
-        break;
-    }
+    WalkPolygon(walk, span);
     return true;
 }
 
