@@ -598,8 +598,8 @@ UINT VertexPipeline::BuildOrder(UINT count)
     return *std::max_element(order_.begin(), order_.end());
 }
 
-VertexPipeline::Fate VertexPipeline::Judge(const ClipVertex& a, const ClipVertex& b,
-                                           const ClipVertex& c) const
+[[gnu::always_inline]] inline VertexPipeline::Fate
+VertexPipeline::Judge(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c) const
 {
     if ((a.codes | b.codes | c.codes) == 0)
         return Dropped(a.s, b.s, c.s, cullMode_) ? Fate::Dropped : Fate::Fill;

@@ -56,14 +56,14 @@ public:
   double ReachArea() const { return reachArea_; }
 
 private:
-    struct ClipVertex {
-        float x, y, z, w;
-        ScreenVertex s;
-        // The clip planes it lies outside of, one bit each (pre-transformed vertices: 1 outside the screen's
-        // guard band); a vertex inside them all is projected once, when it is placed, and its triangles reach
-        // the rasterizer without copies.
-        unsigned codes;
-    };
+  struct ClipVertex {
+      // The clip planes it lies outside of, one bit each (pre-transformed vertices: 1 outside the screen's
+      // guard band); a vertex inside them all is projected once, when it is placed, and its triangles reach
+      // the rasterizer without copies.
+      unsigned codes;
+      ScreenVertex s;
+      float x, y, z, w;
+  };
     // What becomes of a triangle, decided once per draw.
     enum class Fate : uint8_t {
         Outside, // wholly outside one clip plane

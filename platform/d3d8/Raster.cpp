@@ -32,7 +32,7 @@ int64_t CeilDiv(int64_t a, int64_t b) // b > 0
     return q;
 }
 
-uint32_t PackColour(const float c[4])
+[[gnu::always_inline]] inline uint32_t PackColour(const float c[4])
 {
     auto byte = [](float v) {
         if (!(v > 0.0f)) return 0u; // also NaN
@@ -214,22 +214,30 @@ int64_t Area2(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t x2, int64_
     return (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
 }
 
-int64_t GridArea(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c)
-{
-    return Area2(a.gridX, a.gridY, b.gridX, b.gridY, c.gridX, c.gridY);
-}
-
-bool Culled(DWORD cullMode, int64_t area)
-{
-    return (cullMode == D3DCULL_CW && area > 0) || (cullMode == D3DCULL_CCW && area < 0);
-}
-
 // Indexed lists name a shared vertex by its index, so it is most often the very same vertex. (The values the
 // grid position is made from decide it.)
 bool SameVertex(const ScreenVertex& a, const ScreenVertex& b)
 {
+    constexpr size_t kColours = offsetof(ScreenVertex, diffuse);
     return &a == &b ||
-           (a.x == b.x && a.y == b.y && std::memcmp(&a, &b, offsetof(ScreenVertex, drawable)) == 0);
+           (a.x == b.x && a.y == b.y && std::memcmp(&a, &b, offsetof(ScreenVertex, drawable)) == 0 &&
+            std::memcmp(a.diffuse, b.diffuse, sizeof a - kColours) == 0);
+}
+
+// Whether the first `channels` of three colours (four floats each) are equal as floats are.
+[[gnu::always_inline]] inline bool SameChannels(const float a[4], const float b[4], const float c[4],
+                                                int channels)
+{
+#if defined(__SSE2__)
+    const __m128 x = _mm_loadu_ps(a), y = _mm_loadu_ps(b), z = _mm_loadu_ps(c);
+    const int equal = _mm_movemask_ps(_mm_and_ps(_mm_cmpeq_ps(x, y), _mm_cmpeq_ps(y, z)));
+    const int wanted = (1 << channels) - 1;
+    return (equal & wanted) == wanted;
+#else
+    for (int i = 0; i < channels; ++i)
+        if (!(a[i] == b[i] && b[i] == c[i])) return false;
+    return true;
+#endif
 }
 
 bool SameColours(const ScreenVertex& a, const ScreenVertex& b)
@@ -472,13 +480,6 @@ void SnapToGrid(ScreenVertex& v)
     v.gridY = v.drawable ? GridCoordinate(v.y) : 0;
 }
 
-bool Dropped(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, DWORD cullMode)
-{
-    if (!a.drawable || !b.drawable || !c.drawable) return true;
-    const int64_t area = GridArea(a, b, c);
-    return area == 0 || Culled(cullMode, area);
-}
-
 void Rasterizer::Triangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c)
 {
     if (Dropped(a, b, c, plan_->setup->cullMode)) return;
@@ -565,10 +566,11 @@ bool Rasterizer::Fill(const ScreenVertex* const v[3], int provoking, const Scree
     const RenderTarget& rt = plan_->target;
     const int64_t minY = *std::min_element(Y, Y + corners), maxY = *std::max_element(Y, Y + corners);
     const int64_t minX = *std::min_element(X, X + corners), maxX = *std::max_element(X, X + corners);
-    const int rowFirst = static_cast<int>(std::max<int64_t>(CeilDiv(minY, kSubpixel), rt.clipTop));
-    const int rowLast = static_cast<int>(std::min<int64_t>(FloorDiv(maxY, kSubpixel), rt.clipBottom - 1));
-    const int colFirst = static_cast<int>(std::max<int64_t>(CeilDiv(minX, kSubpixel), rt.clipLeft));
-    const int colLast = static_cast<int>(std::min<int64_t>(FloorDiv(maxX, kSubpixel), rt.clipRight - 1));
+    // (The first and last pixel centres: grid positions divided by 256, rounded up and down, by shifts.)
+    const int rowFirst = static_cast<int>(std::max<int64_t>(-((-minY) >> kSubpixelBits), rt.clipTop));
+    const int rowLast = static_cast<int>(std::min<int64_t>(maxY >> kSubpixelBits, rt.clipBottom - 1));
+    const int colFirst = static_cast<int>(std::max<int64_t>(-((-minX) >> kSubpixelBits), rt.clipLeft));
+    const int colLast = static_cast<int>(std::min<int64_t>(maxX >> kSubpixelBits, rt.clipRight - 1));
     if (rowFirst > rowLast || colFirst > colLast) {
         if (kCorners == 4 && band_.index == 0) ++quadsFilled_;
         return true;
@@ -606,17 +608,13 @@ bool Rasterizer::Fill(const ScreenVertex* const v[3], int provoking, const Scree
         if (ctx.perspective) return plane(double(f0) * w0, double(f1) * w1, double(f2) * w2);
         return plane(f0, f1, f2);
     };
-    auto equal3 = [](float a, float b, float c) { return a == b && b == c; };
-
     // Colours: constant when flat shading or when all three vertices agree.
     const ScreenVertex& pv = *v[provoking];
     ctx.diffuseVarying = false;
     ctx.specularVarying = false;
     if (!ps.flatShading) {
-        for (int c = 0; c < 4; ++c)
-            if (!equal3(v[0]->diffuse[c], v[1]->diffuse[c], v[2]->diffuse[c])) ctx.diffuseVarying = true;
-        for (int c = 0; c < 3; ++c)
-            if (!equal3(v[0]->specular[c], v[1]->specular[c], v[2]->specular[c])) ctx.specularVarying = true;
+        ctx.diffuseVarying = !SameChannels(v[0]->diffuse, v[1]->diffuse, v[2]->diffuse, 4);
+        ctx.specularVarying = !SameChannels(v[0]->specular, v[1]->specular, v[2]->specular, 3);
     }
     ctx.diffuse = PackColour(pv.diffuse);
     {

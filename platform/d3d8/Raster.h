@@ -23,13 +23,14 @@ constexpr int kMaxLevels = 16;
 // A vertex after transformation, lighting and clipping.
 struct ScreenVertex {
     float x, y, z, rhw;
+    // From the values above, by SnapToGrid: whether the rasterizer can interpolate from the vertex at all,
+    // and then its position in 1/256 pixels, on which coverage is decided. (Here, with what most triangles
+    // read, at the front.)
+    int32_t drawable;
+    int32_t gridX, gridY;
     float diffuse[4];  // red, green, blue, alpha from 0 to 255
     float specular[4]; // red, green, blue (alpha unused) from 0 to 255
     float tex[kMaxStages][2];
-    // From the values above, by SnapToGrid: whether the rasterizer can interpolate from the vertex at all,
-    // and then its position in 1/256 pixels, on which coverage is decided.
-    int32_t drawable;
-    int32_t gridX, gridY;
 };
 
 // The grid coverage is decided on: positions in 1/256 pixel, at most kCoordinateLimit pixels from the origin
@@ -60,9 +61,27 @@ inline int32_t GridCoordinate(float v)
 // and rhw are final.
 void SnapToGrid(ScreenVertex& v);
 
+// Twice the signed area of a triangle of grid positions; with y pointing down, positive is clockwise.
+inline int64_t GridArea(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c)
+{
+    return (int64_t{b.gridX} - a.gridX) * (int64_t{c.gridY} - a.gridY) -
+           (int64_t{c.gridX} - a.gridX) * (int64_t{b.gridY} - a.gridY);
+}
+
+// Whether the cull mode culls a triangle of this signed area.
+inline bool Culled(DWORD cullMode, int64_t area)
+{
+    return (cullMode == D3DCULL_CW && area > 0) || (cullMode == D3DCULL_CCW && area < 0);
+}
+
 // Whether the rasterizer drops the triangle before filling it: a vertex it cannot interpolate from, no area
 // on the grid, or facing away under the cull mode.
-bool Dropped(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, DWORD cullMode);
+inline bool Dropped(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, DWORD cullMode)
+{
+    if (!(a.drawable & b.drawable & c.drawable)) return true;
+    const int64_t area = GridArea(a, b, c);
+    return area == 0 || Culled(cullMode, area);
+}
 
 // A texture as the rasterizer samples it: 0xAARRGGBB levels.
 struct TextureView {
