@@ -124,11 +124,13 @@ uint32_t QuantizeForTarget(D3DFORMAT format, uint32_t argb)
     }
 }
 
-void PlanRaster(const PixelSetup& setup, const RenderTarget& target, bool specialised, bool quads,
+void PlanRaster(const PixelSetup& setup, const RenderTarget& target, const RasterOptions& options,
                 RasterPlan& plan)
 {
+    const bool specialised = options.specialised;
     plan.setup = &setup;
-    plan.quads = quads;
+    plan.quads = options.quads;
+    plan.narrowWalks = options.narrowWalks;
     plan.target = target;
     for (int i = 0; i < setup.stageCount; ++i) {
         const StageSetup& st = setup.stages[i];
@@ -295,6 +297,7 @@ struct RowWalk {
     int firstRow, lastRow;
     int64_t colFirst, colLast;
     Band band;
+    bool narrow; // WalkRowsNarrow may walk them
 };
 
 // Hands the band's rows that have covered pixels to spans(const RowSpan*, int count), a batch at a time.
@@ -433,7 +436,7 @@ template <typename Spans> void WalkPolygon(const RowWalk& walk, Spans spans)
 {
     const int edges = walk.leftCount * 4 + walk.rightCount;
 #if defined(__SSE2__)
-    if (walk.leftCount + walk.rightCount <= 4 && WalkFitsNarrow(walk)) {
+    if (walk.narrow && walk.leftCount + walk.rightCount <= 4 && WalkFitsNarrow(walk)) {
         switch (edges) {
         case 4 + 1:
             return WalkRowsNarrow<1, 1>(walk, spans);
@@ -689,7 +692,8 @@ bool Rasterizer::Fill(const ScreenVertex* const v[3], int provoking, const Scree
             w.dr = step - w.dq * w.a;
         }
     }
-    const RowWalk walk{lefts, rights, leftCount, rightCount, firstRow, lastRow, colFirst, colLast, band_};
+    const RowWalk walk{lefts,   rights,   leftCount, rightCount, firstRow,
+                       lastRow, colFirst, colLast,   band_,      plan_->narrowWalks};
     const RowSpansFunction flat =
         !ctx.diffuseVarying && !(ctx.specularVarying && ps.addSpecular) ? plan_->flat : nullptr;
     const SpanFunction spanLoop = plan_->span;

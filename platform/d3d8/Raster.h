@@ -180,11 +180,18 @@ struct RasterPlan {
     RowSpansFunction flat = nullptr;
     bool wide = false;
     bool quads = false;
+    bool narrowWalks = true;
 };
 
-// Chooses the span loop for these states; `specialised` false forces the general loop (tests compare both).
-// `quads` lets TrianglePair fill pairs as one polygon. The plan keeps a pointer to `setup`.
-void PlanRaster(const PixelSetup& setup, const RenderTarget& target, bool specialised, bool quads,
+// Choices the tests compare (each way must give the same pixels).
+struct RasterOptions {
+    bool specialised = true; // the specialised span loops, else the general one only
+    bool quads = true;       // TrianglePair may fill pairs as one polygon
+    bool narrowWalks = true; // edges whose walks fit in 31 bits are walked in 32-bit lanes together
+};
+
+// Chooses the span loop for these states. The plan keeps a pointer to `setup`.
+void PlanRaster(const PixelSetup& setup, const RenderTarget& target, const RasterOptions& options,
                 RasterPlan& plan);
 
 class Rasterizer {
