@@ -218,7 +218,7 @@ int64_t Area2(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t x2, int64_
 
 // Indexed lists name a shared vertex by its index, so it is most often the very same vertex. (The values the
 // grid position is made from decide it.)
-bool SameVertex(const ScreenVertex& a, const ScreenVertex& b)
+[[gnu::always_inline]] inline bool SameVertex(const ScreenVertex& a, const ScreenVertex& b)
 {
     constexpr size_t kColours = offsetof(ScreenVertex, diffuse);
     return &a == &b ||
@@ -252,7 +252,8 @@ bool SameColours(const ScreenVertex& a, const ScreenVertex& b)
 // move no value of the second triangle by more than rounding: a quarter of a colour level, a quarter of a depth
 // unit, 1/256 texel (the filter's weight step). `first` is the triangle's first vertex, whose values the
 // attributes that do not vary over the triangle take.
-bool OnPlanes(const SpanContext& ctx, const ScreenVertex& d, const ScreenVertex& first)
+[[gnu::always_inline]] inline bool OnPlanes(const SpanContext& ctx, const ScreenVertex& d,
+                                            const ScreenVertex& first)
 {
     const PixelSetup& ps = *ctx.setup;
     const double x = static_cast<double>(d.gridX) / kSubpixel, y = static_cast<double>(d.gridY) / kSubpixel;
@@ -346,7 +347,7 @@ template <int kLefts, int kRights, typename Spans> void WalkRows(const RowWalk& 
         // Kept when it has pixels and belongs to the band (without a branch: which rows do is hard to
         // foresee).
         batch[count] = RowSpan{row, static_cast<int>(left), static_cast<int>(right)};
-        count += static_cast<int>((left <= right) & (row >= ownedFrom));
+        count += static_cast<int>(left <= right) & static_cast<int>(row >= ownedFrom);
         if (count == kBatch) {
             spans(batch, count);
             count = 0;
@@ -421,7 +422,7 @@ template <int kLefts, int kRights, typename Spans> void WalkRowsNarrow(const Row
             ownedTo = ownedFrom + kStripRows;
         }
         batch[count] = RowSpan{row, left, right};
-        count += static_cast<int>((left <= right) & (row >= ownedFrom));
+        count += static_cast<int>(left <= right) & static_cast<int>(row >= ownedFrom);
         if (count == kBatch) {
             spans(batch, count);
             count = 0;

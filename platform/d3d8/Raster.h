@@ -43,8 +43,10 @@ constexpr float kCoordinateLimit = 1 << 20;
 // with a positive, finite rhw. (No library calls, so that loops over many vertices vectorise.)
 inline bool DrawablePosition(float x, float y, float rhw)
 {
-    return (std::fabs(x) < kCoordinateLimit) & (std::fabs(y) < kCoordinateLimit) & (rhw > 0.0f) &
-           (std::fabs(rhw) <= std::numeric_limits<float>::max());
+    const int inside = static_cast<int>(std::fabs(x) < kCoordinateLimit) &
+                       static_cast<int>(std::fabs(y) < kCoordinateLimit) & static_cast<int>(rhw > 0.0f) &
+                       static_cast<int>(std::fabs(rhw) <= std::numeric_limits<float>::max());
+    return inside != 0;
 }
 
 // A coordinate inside the limit on the grid: floor(v * 256 + 1/2), exactly. v * 256 is exact, and so is its
