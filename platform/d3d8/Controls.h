@@ -18,6 +18,7 @@ struct Controls {
     bool wideSpans = true;  // the AVX2 span runs, where the processor has them
     bool wideAvx512 = true; // their AVX-512 form, where the processor has it
     bool quads = true;      // pairs of triangles filled as one quadrilateral where they may be
+    bool narrowWalks = true; // polygons' edges walked together in 32-bit lanes where they fit
     int rasterThreads = 0;  // threads that draw; 0: QV_RASTER_THREADS, else one per processor
     // The desktop as Direct3D reports it. The game's full screen is the desktop with the 800 x 600 frame scaled
     // into it, so the display mode is 800 x 600 of the desktop's 32-bit format.

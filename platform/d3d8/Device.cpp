@@ -751,7 +751,8 @@ HRESULT Device::Draw(const DrawCall& call)
     if (FAILED(hr)) return hr;
     BuildPixelSetup(layout, pixelSetup_);
     const Controls& controls = CurrentControls();
-    PlanRaster(pixelSetup_, MakeTarget(), controls.specialisedSpans, controls.quads, rasterPlan_);
+    const RasterOptions options{controls.specialisedSpans, controls.quads, controls.narrowWalks};
+    PlanRaster(pixelSetup_, MakeTarget(), options, rasterPlan_);
     const int bands = ForEachBand(pipeline_.ReachArea() >= kSplitArea, [this](Band band) {
         Rasterizer& rasterizer = rasterizers_[static_cast<size_t>(band.index)];
         rasterizer.Begin(rasterPlan_, band);

@@ -90,6 +90,15 @@ constexpr int kClipPlanes = 7;
     }
 }
 
+// The clip planes a clip-space position lies outside of, one bit each.
+inline unsigned ClipCodes(float x, float y, float z, float w)
+{
+    unsigned codes = 0;
+    for (int p = 0; p < kClipPlanes; ++p)
+        codes |= static_cast<unsigned>(PlaneDistance(p, x, y, z, w) < 0.0f) << p;
+    return codes;
+}
+
 void LerpScreen(const ScreenVertex& a, const ScreenVertex& b, float t, ScreenVertex& out)
 {
     auto lerp = [t](float p, float q) { return p + (q - p) * t; };
@@ -205,9 +214,15 @@ void VertexPipeline::PrepareStates(const DeviceState& state, const FvfLayout& la
     lighting_ = !transformed_ && rs[D3DRS_LIGHTING] != 0;
     cullMode_ = rs[D3DRS_CULLMODE];
     viewport_ = state.viewport;
+    viewportX_ = static_cast<float>(viewport_.X), viewportY_ = static_cast<float>(viewport_.Y);
+    viewportWidth_ = static_cast<float>(viewport_.Width),
+    viewportHeight_ = static_cast<float>(viewport_.Height);
+    depthRange_ = viewport_.MaxZ - viewport_.MinZ;
+    texturedStages_ = 0;
     for (int s = 0; s < kMaxStages; ++s) {
         const int index = static_cast<int>(state.stageStates[s][D3DTSS_TEXCOORDINDEX] & 0xFFFF);
         texOffset_[s] = index < layout.texCount ? layout.tex + 8 * index : -1;
+        if (texOffset_[s] >= 0) texStage_[texturedStages_++] = s;
     }
     if (transformed_) return;
 
@@ -293,43 +308,31 @@ void VertexPipeline::PrepareStates(const DeviceState& state, const FvfLayout& la
     }
 }
 
-void VertexPipeline::PositionVertex(const uint8_t* data, ClipVertex& out) const
+void VertexPipeline::PlaceScreenVertex(const uint8_t* data, ClipVertex& out) const
 {
     ScreenVertex& s = out.s;
-    const float px = ReadFloat(data), py = ReadFloat(data + 4), pz = ReadFloat(data + 8);
-    if (transformed_) {
-        s.x = px;
-        s.y = py;
-        s.z = pz;
-        s.rhw = ReadFloat(data + 12);
-        SnapToGrid(s);
-        out.x = out.y = out.z = 0.0f;
-        out.w = 1.0f;
-        // Triangles reaching past the screen guard band are clipped on the screen.
-        out.codes = InsideScreenGuard(s) ? 0u : 1u;
-        return;
-    }
-    const float(&m)[4][4] = worldViewProj_;
-    out.x = px * m[0][0] + py * m[1][0] + pz * m[2][0] + m[3][0];
-    out.y = px * m[0][1] + py * m[1][1] + pz * m[2][1] + m[3][1];
-    out.z = px * m[0][2] + py * m[1][2] + pz * m[2][2] + m[3][2];
-    out.w = px * m[0][3] + py * m[1][3] + pz * m[2][3] + m[3][3];
-    out.codes = 0;
-    for (int p = 0; p < kClipPlanes; ++p)
-        out.codes |= static_cast<unsigned>(PlaneDistance(p, out.x, out.y, out.z, out.w) < 0.0f) << p;
-    if (out.codes == 0) Project(out);
+    s.x = ReadFloat(data);
+    s.y = ReadFloat(data + 4);
+    s.z = ReadFloat(data + 8);
+    s.rhw = ReadFloat(data + 12);
+    SnapToGrid(s);
+    out.x = out.y = out.z = 0.0f;
+    out.w = 1.0f;
+    // Triangles reaching past the screen guard band are clipped on the screen.
+    out.codes = InsideScreenGuard(s) ? 0u : 1u;
 }
 
 void VertexPipeline::ColourVertex(const uint8_t* data, ClipVertex& out) const
 {
     ScreenVertex& s = out.s;
-    for (int st = 0; st < kMaxStages; ++st) {
-        const int at = texOffset_[st];
-        s.tex[st][0] = at >= 0 ? ReadFloat(data + at) : 0.0f;
-        s.tex[st][1] = at >= 0 ? ReadFloat(data + at + 4) : 0.0f;
+    std::memset(s.tex, 0, sizeof s.tex);
+    for (int i = 0; i < texturedStages_; ++i) {
+        const int st = texStage_[i], at = texOffset_[st];
+        s.tex[st][0] = ReadFloat(data + at);
+        s.tex[st][1] = ReadFloat(data + at + 4);
     }
     if (lighting_) {
-        Light(data, s);
+        if (specular_ || !baseFixed_) Light(data, s);
         return;
     }
     // Colours as the vertex gives them (white and black when absent).
@@ -341,6 +344,84 @@ void VertexPipeline::ColourVertex(const uint8_t* data, ClipVertex& out) const
         ColourToFloats(ReadDword(data + layout_.specular), s.specular);
     else
         s.specular[0] = s.specular[1] = s.specular[2] = s.specular[3] = 0.0f;
+}
+
+void VertexPipeline::LightVertices(const UINT* which, size_t count)
+{
+    constexpr size_t kBatch = 64;
+    alignas(64) float n0[kBatch], n1[kBatch], n2[kBatch], nl[kBatch];
+    alignas(64) float cd[4][kBatch];
+    alignas(64) float sum[3][kBatch];
+    const bool hasNormal = layout_.normal >= 0;
+    const float cdFixed[4] = {material_.Diffuse.r, material_.Diffuse.g, material_.Diffuse.b,
+                              material_.Diffuse.a};
+    const float(&m)[3][3] = normalMatrix_;
+    for (size_t first = 0; first < count; first += kBatch) {
+        const size_t n = std::min(kBatch, count - first);
+        auto data = [&](size_t k) { return call_.vertices + size_t{which[first + k]} * call_.stride; };
+        // The diffuse colour of the vertices, or of the material.
+        if (diffuseFrom_ != kFromMaterial) {
+            const int at = diffuseFrom_ == kFromDiffuse ? layout_.diffuse : layout_.specular;
+            for (size_t k = 0; k < n; ++k) {
+                const Rgba c = FromDword(ReadDword(data(k) + at));
+                cd[0][k] = c.r, cd[1][k] = c.g, cd[2][k] = c.b, cd[3][k] = c.a;
+            }
+        } else {
+            for (int j = 0; j < 4; ++j)
+                std::fill(cd[j], cd[j] + n, cdFixed[j]);
+        }
+        for (int j = 0; j < 3; ++j)
+            std::fill(sum[j], sum[j] + n, 0.0f);
+        if (hasNormal) {
+            for (size_t k = 0; k < n; ++k) {
+                const uint8_t* at = data(k) + layout_.normal;
+                n0[k] = ReadFloat(at), n1[k] = ReadFloat(at + 4), n2[k] = ReadFloat(at + 8);
+            }
+            // To camera space; each vertex's normal as Light works it out.
+            for (size_t k = 0; k < n; ++k) {
+                const float x = n0[k], y = n1[k], z = n2[k];
+                n0[k] = x * m[0][0] + y * m[1][0] + z * m[2][0];
+                n1[k] = x * m[0][1] + y * m[1][1] + z * m[2][1];
+                n2[k] = x * m[0][2] + y * m[1][2] + z * m[2][2];
+            }
+            if (normalize_) {
+                for (size_t k = 0; k < n; ++k) {
+                    const float length = std::sqrt(n0[k] * n0[k] + n1[k] * n1[k] + n2[k] * n2[k]);
+                    const bool scale = length > 0.0f;
+                    n0[k] = scale ? n0[k] / length : n0[k];
+                    n1[k] = scale ? n1[k] / length : n1[k];
+                    n2[k] = scale ? n2[k] / length : n2[k];
+                }
+            }
+            // The lights in their order; one facing away adds nothing.
+            for (const CameraLight& l : lights_) {
+                const float d0 = l.direction[0], d1 = l.direction[1], d2 = l.direction[2];
+                for (size_t k = 0; k < n; ++k)
+                    nl[k] = n0[k] * d0 + n1[k] * d1 + n2[k] * d2;
+                // (One loop per channel: GCC vectorises a choice per loop.)
+                for (int j = 0; j < 3; ++j) {
+                    const float light = l.diffuse[j];
+                    float* const channel = sum[j];
+                    for (size_t k = 0; k < n; ++k)
+                        channel[k] = nl[k] <= 0.0f ? channel[k] : channel[k] + light * nl[k];
+                }
+            }
+        }
+        for (int j = 0; j < 3; ++j) {
+            const float base = fixedBase_[j];
+            float *channel = sum[j], *colour = cd[j];
+            for (size_t k = 0; k < n; ++k)
+                channel[k] = Clamp01(base + colour[k] * channel[k]) * 255.0f;
+        }
+        for (size_t k = 0; k < n; ++k)
+            cd[3][k] = Clamp01(cd[3][k]) * 255.0f;
+        for (size_t k = 0; k < n; ++k) {
+            ScreenVertex& s = processed_[which[first + k]].s;
+            s.diffuse[0] = sum[0][k], s.diffuse[1] = sum[1][k], s.diffuse[2] = sum[2][k],
+            s.diffuse[3] = cd[3][k];
+            s.specular[0] = s.specular[1] = s.specular[2] = s.specular[3] = 0.0f;
+        }
+    }
 }
 
 void VertexPipeline::Light(const uint8_t* data, ScreenVertex& s) const
@@ -424,34 +505,101 @@ void VertexPipeline::LightSpecular(const uint8_t* data, const float normal[3], S
 void VertexPipeline::Project(ClipVertex& v) const
 {
     const float rhw = 1.0f / v.w;
-    v.s.x = static_cast<float>(viewport_.X) + (1.0f + v.x * rhw) * static_cast<float>(viewport_.Width) * 0.5f;
-    v.s.y = static_cast<float>(viewport_.Y) + (1.0f - v.y * rhw) * static_cast<float>(viewport_.Height) * 0.5f;
-    v.s.z = viewport_.MinZ + v.z * rhw * (viewport_.MaxZ - viewport_.MinZ);
+    v.s.x = ScreenX(v.x, rhw);
+    v.s.y = ScreenY(v.y, rhw);
+    v.s.z = ScreenZ(v.z, rhw);
     v.s.rhw = rhw;
     SnapToGrid(v.s);
 }
 
-void VertexPipeline::TriangleCorners(UINT t, UINT corners[3]) const
+void VertexPipeline::PlaceVertices(const UINT* which, size_t count)
 {
-    UINT at[3];
-    switch (call_.type) {
-    case D3DPT_TRIANGLESTRIP:
-        // Every other triangle of a strip is taken in reverse, so all keep the first one's winding.
-        at[0] = t % 2 == 0 ? t : t + 1, at[1] = t % 2 == 0 ? t + 1 : t, at[2] = t + 2;
-        break;
-    case D3DPT_TRIANGLEFAN:
-        at[0] = 0, at[1] = t + 1, at[2] = t + 2;
-        break;
-    default:
-        at[0] = 3 * t, at[1] = 3 * t + 1, at[2] = 3 * t + 2;
-        break;
+    constexpr size_t kBatch = 64;
+    alignas(64) float px[kBatch], py[kBatch], pz[kBatch];
+    alignas(64) float cx[kBatch], cy[kBatch], cz[kBatch], cw[kBatch];
+    alignas(64) float sx[kBatch], sy[kBatch], sz[kBatch], rhw[kBatch];
+    alignas(64) int32_t codes[kBatch], drawable[kBatch], gx[kBatch], gy[kBatch];
+    const float(&m)[4][4] = worldViewProj_;
+    for (size_t first = 0; first < count; first += kBatch) {
+        const size_t n = std::min(kBatch, count - first);
+        for (size_t k = 0; k < n; ++k) {
+            const uint8_t* data = call_.vertices + size_t{which[first + k]} * call_.stride;
+            px[k] = ReadFloat(data), py[k] = ReadFloat(data + 4), pz[k] = ReadFloat(data + 8);
+        }
+        for (size_t k = 0; k < n; ++k) {
+            cx[k] = px[k] * m[0][0] + py[k] * m[1][0] + pz[k] * m[2][0] + m[3][0];
+            cy[k] = px[k] * m[0][1] + py[k] * m[1][1] + pz[k] * m[2][1] + m[3][1];
+            cz[k] = px[k] * m[0][2] + py[k] * m[1][2] + pz[k] * m[2][2] + m[3][2];
+            cw[k] = px[k] * m[0][3] + py[k] * m[1][3] + pz[k] * m[2][3] + m[3][3];
+        }
+        for (size_t k = 0; k < n; ++k)
+            codes[k] = static_cast<int32_t>(ClipCodes(cx[k], cy[k], cz[k], cw[k]));
+        for (size_t k = 0; k < n; ++k) {
+            rhw[k] = 1.0f / cw[k];
+            sx[k] = ScreenX(cx[k], rhw[k]);
+            sy[k] = ScreenY(cy[k], rhw[k]);
+            sz[k] = ScreenZ(cz[k], rhw[k]);
+        }
+        // (Coordinates past the limit are not snapped: they would not fit.)
+        for (size_t k = 0; k < n; ++k)
+            drawable[k] = DrawablePosition(sx[k], sy[k], rhw[k]);
+        for (size_t k = 0; k < n; ++k)
+            sx[k] = drawable[k] ? sx[k] : 0.0f, sy[k] = drawable[k] ? sy[k] : 0.0f;
+        for (size_t k = 0; k < n; ++k)
+            gx[k] = GridCoordinate(sx[k]), gy[k] = GridCoordinate(sy[k]);
+        for (size_t k = 0; k < n; ++k) {
+            ClipVertex& v = processed_[which[first + k]];
+            v.x = cx[k], v.y = cy[k], v.z = cz[k], v.w = cw[k];
+            v.codes = static_cast<unsigned>(codes[k]);
+            // Vertices outside a clip plane are projected after clipping.
+            if (codes[k] != 0) continue;
+            v.s.x = sx[k], v.s.y = sy[k], v.s.z = sz[k], v.s.rhw = rhw[k];
+            v.s.drawable = drawable[k], v.s.gridX = gx[k], v.s.gridY = gy[k];
+        }
     }
-    for (int k = 0; k < 3; ++k)
-        corners[k] = IndexAt(at[k]);
 }
 
-VertexPipeline::Fate VertexPipeline::Judge(const ClipVertex& a, const ClipVertex& b,
-                                           const ClipVertex& c) const
+UINT VertexPipeline::BuildOrder(UINT count)
+{
+    // The vertices of the primitives in the order they are drawn: triangles three by three.
+    const DrawCall& c = call_;
+    auto index = [&](UINT i) -> UINT {
+        return c.indices16 ? c.indices16[i] : c.indices32 ? c.indices32[i] : i;
+    };
+    switch (c.type) {
+    case D3DPT_TRIANGLESTRIP:
+        // Every other triangle of a strip is taken in reverse, so all keep the first one's winding.
+        order_.resize(size_t{count - 2} * 3);
+        for (UINT t = 0; t + 2 < count; ++t) {
+            order_[3 * t] = index(t % 2 == 0 ? t : t + 1);
+            order_[3 * t + 1] = index(t % 2 == 0 ? t + 1 : t);
+            order_[3 * t + 2] = index(t + 2);
+        }
+        break;
+    case D3DPT_TRIANGLEFAN:
+        order_.resize(size_t{count - 2} * 3);
+        for (UINT t = 0; t + 2 < count; ++t) {
+            order_[3 * t] = index(0);
+            order_[3 * t + 1] = index(t + 1);
+            order_[3 * t + 2] = index(t + 2);
+        }
+        break;
+    default:
+        order_.resize(count);
+        if (c.indices16)
+            std::copy(c.indices16, c.indices16 + count, order_.begin());
+        else if (c.indices32)
+            std::copy(c.indices32, c.indices32 + count, order_.begin());
+        else
+            for (UINT i = 0; i < count; ++i)
+                order_[i] = i;
+        break;
+    }
+    return *std::max_element(order_.begin(), order_.end());
+}
+
+[[gnu::always_inline]] inline VertexPipeline::Fate
+VertexPipeline::Judge(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c) const
 {
     if ((a.codes | b.codes | c.codes) == 0)
         return Dropped(a.s, b.s, c.s, cullMode_) ? Fate::Dropped : Fate::Fill;
@@ -461,12 +609,11 @@ VertexPipeline::Fate VertexPipeline::Judge(const ClipVertex& a, const ClipVertex
 
 void VertexPipeline::DrawTriangle(UINT t, Rasterizer& rasterizer) const
 {
-    UINT v[3];
-    TriangleCorners(t, v);
+    const UINT* v = &order_[3 * size_t{t}];
     const ClipVertex &a = processed_[v[0]], &b = processed_[v[1]], &c = processed_[v[2]];
     switch (fates_[t]) {
     case Fate::Fill:
-        rasterizer.Triangle(a.s, b.s, c.s); // projected when processed
+        rasterizer.Triangle(a.s, b.s, c.s); // projected when placed
         return;
     case Fate::Clip:
         if (transformed_)
@@ -481,16 +628,9 @@ void VertexPipeline::DrawTriangle(UINT t, Rasterizer& rasterizer) const
 
 void VertexPipeline::DrawTrianglePair(UINT t, Rasterizer& rasterizer) const
 {
-    UINT first[3], second[3];
-    TriangleCorners(t, first);
-    TriangleCorners(t + 1, second);
-    auto screen = [&](const UINT v[3], const ScreenVertex* out[3]) {
-        for (int k = 0; k < 3; ++k)
-            out[k] = &processed_[v[k]].s;
-    };
-    const ScreenVertex *a[3], *b[3];
-    screen(first, a);
-    screen(second, b);
+    const UINT* v = &order_[3 * size_t{t}];
+    const ScreenVertex* a[3] = {&processed_[v[0]].s, &processed_[v[1]].s, &processed_[v[2]].s};
+    const ScreenVertex* b[3] = {&processed_[v[3]].s, &processed_[v[4]].s, &processed_[v[5]].s};
     // A dropped triangle leaves the other to be filled alone, as the rasterizer would fill it: two triangles
     // filled as one turn the same way and have area.
     const bool fillFirst = fates_[t] == Fate::Fill, fillSecond = fates_[t + 1] == Fate::Fill;
@@ -576,13 +716,6 @@ void VertexPipeline::DrawPoint(const ClipVertex& v, float size, Rasterizer& rast
     rasterizer.Point(p.s, size);
 }
 
-UINT VertexPipeline::IndexAt(UINT i) const
-{
-    if (call_.indices16) return call_.indices16[i];
-    if (call_.indices32) return call_.indices32[i];
-    return i;
-}
-
 HRESULT VertexPipeline::Prepare(const DrawCall& call, const DeviceState& state)
 {
     count_ = 0;
@@ -595,12 +728,7 @@ HRESULT VertexPipeline::Prepare(const DrawCall& call, const DeviceState& state)
     if (count == 0) return call.primitiveCount == 0 ? D3D_OK : D3DERR_INVALIDCALL;
 
     // The highest vertex used must lie inside the vertex data.
-    UINT highest = count - 1;
-    if (call.indices16 || call.indices32) {
-        highest = 0;
-        for (UINT i = 0; i < count; ++i)
-            highest = std::max(highest, IndexAt(i));
-    }
+    const UINT highest = BuildOrder(count);
     if (size_t{highest} * call.stride + static_cast<size_t>(layout_.size) > call.vertexBytes)
         return D3DERR_INVALIDCALL;
 
@@ -609,28 +737,40 @@ HRESULT VertexPipeline::Prepare(const DrawCall& call, const DeviceState& state)
     processed_.resize(size_t{highest} + 1);
     use_.assign(size_t{highest} + 1, kUnused);
     auto data = [&](UINT index) { return call.vertices + size_t{index} * call.stride; };
-    for (UINT i = 0; i < count; ++i)
-        use_[IndexAt(i)] = kPlaced;
+    for (UINT index : order_)
+        use_[index] = kPlaced;
+    placed_.clear();
     for (UINT index = 0; index <= highest; ++index)
-        if (use_[index] != kUnused) PositionVertex(data(index), processed_[index]);
+        if (use_[index] != kUnused) placed_.push_back(index);
+    if (transformed_) {
+        for (UINT index : placed_)
+            PlaceScreenVertex(data(index), processed_[index]);
+    } else {
+        PlaceVertices(placed_.data(), placed_.size());
+    }
 
     // Each vertex is placed once; its colours are worked out only for the triangles that will be drawn.
     if (call.type == D3DPT_POINTLIST) {
-        for (UINT i = 0; i < count; ++i)
-            use_[IndexAt(i)] = kColoured;
+        for (UINT index : order_)
+            use_[index] = kColoured;
     } else {
-        const UINT triangles = call.type == D3DPT_TRIANGLELIST ? count / 3 : count - 2;
+        const size_t triangles = order_.size() / 3;
         fates_.resize(triangles);
-        for (UINT t = 0; t < triangles; ++t) {
-            UINT v[3];
-            TriangleCorners(t, v);
-            fates_[t] = Judge(processed_[v[0]], processed_[v[1]], processed_[v[2]]);
-            if (fates_[t] == Fate::Fill || fates_[t] == Fate::Clip)
-                use_[v[0]] = use_[v[1]] = use_[v[2]] = kColoured;
+        for (size_t t = 0; t < triangles; ++t) {
+            const UINT* v = &order_[3 * t];
+            const Fate fate = Judge(processed_[v[0]], processed_[v[1]], processed_[v[2]]);
+            fates_[t] = fate;
+            if (fate == Fate::Fill || fate == Fate::Clip) use_[v[0]] = use_[v[1]] = use_[v[2]] = kColoured;
         }
     }
-    for (UINT index = 0; index <= highest; ++index)
-        if (use_[index] == kColoured) ColourVertex(data(index), processed_[index]);
+    coloured_.clear();
+    for (UINT index : placed_)
+        if (use_[index] == kColoured) coloured_.push_back(index);
+    for (UINT index : coloured_)
+        ColourVertex(data(index), processed_[index]);
+    // Lit without specular light and with emissive and ambient from the material (the glyphs of text), all at
+    // once; Light lights the others one by one.
+    if (lighting_ && !specular_ && baseFixed_) LightVertices(coloured_.data(), coloured_.size());
     count_ = count;
     FindReach();
     return D3D_OK;
@@ -649,18 +789,17 @@ void VertexPipeline::FindReach()
         margin += std::max(pointSize_, 0.0f) * 0.5f;
     }
     float left = width, top = height, right = 0.0f, bottom = 0.0f;
-    for (size_t i = 0; i < processed_.size(); ++i) {
-        if (use_[i] != kColoured) continue;
-        const ClipVertex& v = processed_[i];
+    for (UINT index : coloured_) {
+        const ClipVertex& v = processed_[index];
         // Clipped triangles may reach anywhere in the viewport.
         if (v.codes != 0 || !(std::fabs(v.s.x) < 1e9f && std::fabs(v.s.y) < 1e9f)) {
             reachArea_ = double(width) * height;
             return;
         }
-        left = std::min(left, v.s.x - static_cast<float>(viewport_.X));
-        right = std::max(right, v.s.x - static_cast<float>(viewport_.X));
-        top = std::min(top, v.s.y - static_cast<float>(viewport_.Y));
-        bottom = std::max(bottom, v.s.y - static_cast<float>(viewport_.Y));
+        left = std::min(left, v.s.x - viewportX_);
+        right = std::max(right, v.s.x - viewportX_);
+        top = std::min(top, v.s.y - viewportY_);
+        bottom = std::max(bottom, v.s.y - viewportY_);
     }
     const float w = std::clamp(right + margin, 0.0f, width) - std::clamp(left - margin, 0.0f, width);
     const float h = std::clamp(bottom + margin, 0.0f, height) - std::clamp(top - margin, 0.0f, height);
@@ -669,11 +808,9 @@ void VertexPipeline::FindReach()
 
 void VertexPipeline::Assemble(Rasterizer& rasterizer) const
 {
-    const UINT count = count_;
-    if (count == 0) return;
+    if (count_ == 0) return;
     if (call_.type == D3DPT_POINTLIST) {
-        for (UINT i = 0; i < count; ++i) {
-            const UINT index = IndexAt(i);
+        for (UINT index : order_) {
             const float size =
                 layout_.pointSize >= 0
                     ? ReadFloat(call_.vertices + size_t{index} * call_.stride + layout_.pointSize)

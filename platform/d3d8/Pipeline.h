@@ -56,14 +56,14 @@ public:
   double ReachArea() const { return reachArea_; }
 
 private:
-    struct ClipVertex {
-        float x, y, z, w;
-        ScreenVertex s;
-        // The clip planes it lies outside of, one bit each (pre-transformed vertices: 1 outside the screen's
-        // guard band); a vertex inside them all is projected once, when it is placed, and its triangles reach
-        // the rasterizer without copies.
-        unsigned codes;
-    };
+  struct ClipVertex {
+      // The clip planes it lies outside of, one bit each (pre-transformed vertices: 1 outside the screen's
+      // guard band); a vertex inside them all is projected once, when it is placed, and its triangles reach
+      // the rasterizer without copies.
+      unsigned codes;
+      ScreenVertex s;
+      float x, y, z, w;
+  };
     // What becomes of a triangle, decided once per draw.
     enum class Fate : uint8_t {
         Outside, // wholly outside one clip plane
@@ -78,14 +78,24 @@ private:
 
     void PrepareStates(const DeviceState& state, const FvfLayout& layout);
     void FindReach();
-    void PositionVertex(const uint8_t* data, ClipVertex& out) const;
+    // Places the vertices `which` of a draw transformed here, a batch at a time: each step is a loop over the
+    // batch that the compiler turns into vector instructions (the same operations for each vertex, so the
+    // same values as one by one).
+    void PlaceVertices(const UINT* which, size_t count);
+    void PlaceScreenVertex(const uint8_t* data, ClipVertex& out) const;
+    // Viewport scaling, from clip space and rhw to the screen.
+    float ScreenX(float x, float rhw) const { return viewportX_ + (1.0f + x * rhw) * viewportWidth_ * 0.5f; }
+    float ScreenY(float y, float rhw) const { return viewportY_ + (1.0f - y * rhw) * viewportHeight_ * 0.5f; }
+    float ScreenZ(float z, float rhw) const { return viewport_.MinZ + z * rhw * depthRange_; }
     void ColourVertex(const uint8_t* data, ClipVertex& out) const;
     void Light(const uint8_t* data, ScreenVertex& s) const;
+    // Light for the vertices `which` a batch at a time, as PlaceVertices places them, when neither specular
+    // light nor emissive and ambient colours from the vertices are wanted.
+    void LightVertices(const UINT* which, size_t count);
     void LightSpecular(const uint8_t* data, const float normal[3], ScreenVertex& s) const;
     void Project(ClipVertex& v) const;
-    UINT IndexAt(UINT i) const;
-    // The vertices of triangle t, in the order it is drawn.
-    void TriangleCorners(UINT t, UINT corners[3]) const;
+    // Fills order_ for the call's `count` vertices; answers the highest vertex.
+    UINT BuildOrder(UINT count);
     Fate Judge(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c) const;
     void DrawTriangle(UINT t, Rasterizer& rasterizer) const;
     // Triangles t and t + 1 of a list, neither needing clipping.
@@ -120,7 +130,10 @@ private:
     bool baseFixed_ = false;
     float fixedBase_[3] = {};
     int texOffset_[kMaxStages] = {}; // where each stage's texture coordinates lie in a vertex, or -1
+    int texStage_[kMaxStages] = {};  // the stages with coordinates
+    int texturedStages_ = 0;
     D3DVIEWPORT8 viewport_{};
+    float viewportX_ = 0, viewportY_ = 0, viewportWidth_ = 0, viewportHeight_ = 0, depthRange_ = 0;
     float pointSize_ = 1.0f;
 
     // The prepared call.
@@ -129,7 +142,12 @@ private:
     UINT count_ = 0; // vertices its primitives take
     double reachArea_ = 0.0;
     std::vector<ClipVertex> processed_;
+    // The vertices of the primitives in the order they are drawn (the corners of triangle t at 3 t to 3 t +
+    // 2).
+    std::vector<UINT> order_;
     std::vector<uint8_t> use_;
+    std::vector<UINT> placed_;   // the vertices used, in order
+    std::vector<UINT> coloured_; // those that are coloured
     std::vector<Fate> fates_; // per triangle
 };
 

@@ -1,10 +1,15 @@
 #include "d3d8/Raster.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "d3d8/Formats.h"
 #include "d3d8/SpanLoop.h"
@@ -12,12 +17,7 @@
 namespace platform::d3d {
 namespace {
 
-// Vertex positions are snapped to 1/256 pixel.
-constexpr int kSubpixelBits = 8;
 constexpr int64_t kSubpixel = int64_t{1} << kSubpixelBits;
-// Triangles must be clipped to this many pixels from the origin before they reach the rasterizer, so that the
-// edge functions stay inside 64-bit integers.
-constexpr double kCoordinateLimit = 1 << 20;
 
 int64_t FloorDiv(int64_t a, int64_t b) // b > 0
 {
@@ -32,14 +32,7 @@ int64_t CeilDiv(int64_t a, int64_t b) // b > 0
     return q;
 }
 
-int64_t Snap(float v)
-{
-    const double d = static_cast<double>(v) * kSubpixel + 0.5;
-    const int64_t i = static_cast<int64_t>(d);
-    return d < static_cast<double>(i) ? i - 1 : i;
-}
-
-uint32_t PackColour(const float c[4])
+[[gnu::always_inline]] inline uint32_t PackColour(const float c[4])
 {
     auto byte = [](float v) {
         if (!(v > 0.0f)) return 0u; // also NaN
@@ -69,17 +62,16 @@ bool IsSelectOfTexture(DWORD op, DWORD arg1, DWORD arg2)
     return (op == D3DTOP_SELECTARG1 && arg1 == D3DTA_TEXTURE) || (op == D3DTOP_SELECTARG2 && arg2 == D3DTA_TEXTURE);
 }
 
-// The span loop for these choices, or with kFlat the loop of spans of one colour.
-template <TexKind T, CombineKind C, AlphaKind A, DepthKind D, OutputKind O, bool kFlat> SpanFunction Loop()
+// The span loop for these choices, or with kFlat the loop of a polygon's spans of one colour.
+template <TexKind T, CombineKind C, AlphaKind A, DepthKind D, OutputKind O, bool kFlat> auto Loop()
 {
     if constexpr (kFlat)
-        return &FlatSpan<C, A, D, O>;
+        return &FlatSpans<C, A, D, O>;
     else
         return &SpanLoop<T, C, A, D, O>;
 }
 
-template <TexKind T, CombineKind C, AlphaKind A, DepthKind D, bool kFlat>
-SpanFunction PickOutput(OutputKind o)
+template <TexKind T, CombineKind C, AlphaKind A, DepthKind D, bool kFlat> auto PickOutput(OutputKind o)
 {
     switch (o) {
     case OutputKind::Write:
@@ -92,7 +84,7 @@ SpanFunction PickOutput(OutputKind o)
 }
 
 template <TexKind T, CombineKind C, bool kFlat = false>
-SpanFunction PickSpecialised(AlphaKind a, DepthKind d, OutputKind o)
+auto PickSpecialised(AlphaKind a, DepthKind d, OutputKind o)
 {
     if (a == AlphaKind::Off) {
         return d == DepthKind::Off ? PickOutput<T, C, AlphaKind::Off, DepthKind::Off, kFlat>(o)
@@ -132,11 +124,13 @@ uint32_t QuantizeForTarget(D3DFORMAT format, uint32_t argb)
     }
 }
 
-void PlanRaster(const PixelSetup& setup, const RenderTarget& target, bool specialised, bool quads,
+void PlanRaster(const PixelSetup& setup, const RenderTarget& target, const RasterOptions& options,
                 RasterPlan& plan)
 {
+    const bool specialised = options.specialised;
     plan.setup = &setup;
-    plan.quads = quads;
+    plan.quads = options.quads;
+    plan.narrowWalks = options.narrowWalks;
     plan.target = target;
     for (int i = 0; i < setup.stageCount; ++i) {
         const StageSetup& st = setup.stages[i];
@@ -222,22 +216,30 @@ int64_t Area2(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t x2, int64_
     return (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
 }
 
-int64_t GridArea(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c)
-{
-    return Area2(a.gridX, a.gridY, b.gridX, b.gridY, c.gridX, c.gridY);
-}
-
-bool Culled(DWORD cullMode, int64_t area)
-{
-    return (cullMode == D3DCULL_CW && area > 0) || (cullMode == D3DCULL_CCW && area < 0);
-}
-
 // Indexed lists name a shared vertex by its index, so it is most often the very same vertex. (The values the
 // grid position is made from decide it.)
-bool SameVertex(const ScreenVertex& a, const ScreenVertex& b)
+[[gnu::always_inline]] inline bool SameVertex(const ScreenVertex& a, const ScreenVertex& b)
 {
+    constexpr size_t kColours = offsetof(ScreenVertex, diffuse);
     return &a == &b ||
-           (a.x == b.x && a.y == b.y && std::memcmp(&a, &b, offsetof(ScreenVertex, drawable)) == 0);
+           (a.x == b.x && a.y == b.y && std::memcmp(&a, &b, offsetof(ScreenVertex, drawable)) == 0 &&
+            std::memcmp(a.diffuse, b.diffuse, sizeof a - kColours) == 0);
+}
+
+// Whether the first `channels` of three colours (four floats each) are equal as floats are.
+[[gnu::always_inline]] inline bool SameChannels(const float a[4], const float b[4], const float c[4],
+                                                int channels)
+{
+#if defined(__SSE2__)
+    const __m128 x = _mm_loadu_ps(a), y = _mm_loadu_ps(b), z = _mm_loadu_ps(c);
+    const int equal = _mm_movemask_ps(_mm_and_ps(_mm_cmpeq_ps(x, y), _mm_cmpeq_ps(y, z)));
+    const int wanted = (1 << channels) - 1;
+    return (equal & wanted) == wanted;
+#else
+    for (int i = 0; i < channels; ++i)
+        if (!(a[i] == b[i] && b[i] == c[i])) return false;
+    return true;
+#endif
 }
 
 bool SameColours(const ScreenVertex& a, const ScreenVertex& b)
@@ -250,7 +252,8 @@ bool SameColours(const ScreenVertex& a, const ScreenVertex& b)
 // move no value of the second triangle by more than rounding: a quarter of a colour level, a quarter of a depth
 // unit, 1/256 texel (the filter's weight step). `first` is the triangle's first vertex, whose values the
 // attributes that do not vary over the triangle take.
-bool OnPlanes(const SpanContext& ctx, const ScreenVertex& d, const ScreenVertex& first)
+[[gnu::always_inline]] inline bool OnPlanes(const SpanContext& ctx, const ScreenVertex& d,
+                                            const ScreenVertex& first)
 {
     const PixelSetup& ps = *ctx.setup;
     const double x = static_cast<double>(d.gridX) / kSubpixel, y = static_cast<double>(d.gridY) / kSubpixel;
@@ -295,11 +298,12 @@ struct RowWalk {
     int firstRow, lastRow;
     int64_t colFirst, colLast;
     Band band;
+    bool narrow; // WalkRowsNarrow may walk them
 };
 
-// Calls span(row, left, right) for the band's rows that have covered pixels. kLefts and kRights fix the
-// numbers of left and right edges, or are 0 for numbers known only at run time.
-template <int kLefts, int kRights, typename Span> void WalkRows(const RowWalk& walk, Span span)
+// Hands the band's rows that have covered pixels to spans(const RowSpan*, int count), a batch at a time.
+// kLefts and kRights fix the numbers of left and right edges, or are 0 for numbers known only at run time.
+template <int kLefts, int kRights, typename Spans> void WalkRows(const RowWalk& walk, Spans spans)
 {
     constexpr int kMost = 4;
     const int leftCount = kLefts ? kLefts : walk.leftCount, rightCount = kRights ? kRights : walk.rightCount;
@@ -313,6 +317,9 @@ template <int kLefts, int kRights, typename Span> void WalkRows(const RowWalk& w
     int ownedFrom = walk.firstRow;
     int ownedTo =
         walk.band.count == 1 ? walk.lastRow + 1 : ((walk.firstRow >> kStripShift) + 1) << kStripShift;
+    constexpr int kBatch = 32;
+    RowSpan batch[kBatch];
+    int count = 0;
     for (int row = walk.firstRow; row <= walk.lastRow; ++row) {
         int64_t left = walk.colFirst, right = walk.colLast;
         for (int i = 0; i < leftCount; ++i) {
@@ -337,7 +344,134 @@ template <int kLefts, int kRights, typename Span> void WalkRows(const RowWalk& w
             ownedFrom = ownedTo + skipped;
             ownedTo = ownedFrom + kStripRows;
         }
-        if (left <= right && row >= ownedFrom) span(row, static_cast<int>(left), static_cast<int>(right));
+        // Kept when it has pixels and belongs to the band (without a branch: which rows do is hard to
+        // foresee).
+        batch[count] = RowSpan{row, static_cast<int>(left), static_cast<int>(right)};
+        count += static_cast<int>(left <= right) & static_cast<int>(row >= ownedFrom);
+        if (count == kBatch) {
+            spans(batch, count);
+            count = 0;
+        }
+    }
+    if (count > 0) spans(batch, count);
+}
+
+#if defined(__SSE2__)
+// Whether a polygon's walks fit in 31 bits from its first row to its last: then WalkRowsNarrow walks them.
+bool WalkFitsNarrow(const RowWalk& walk)
+{
+    constexpr int64_t kLimit = int64_t{1} << 30;
+    const int64_t rows = int64_t{walk.lastRow} - walk.firstRow + 2;
+    auto fits = [&](const EdgeWalk& w) {
+        return w.a <= kLimit && w.dq > -kLimit && w.dq < kLimit &&
+               std::abs(w.q) + rows * (std::abs(w.dq) + 1) < kLimit;
+    };
+    for (int i = 0; i < walk.leftCount; ++i)
+        if (!fits(walk.lefts[i])) return false;
+    for (int i = 0; i < walk.rightCount; ++i)
+        if (!fits(walk.rights[i])) return false;
+    return true;
+}
+
+// WalkRows with every edge in a 32-bit lane of one register, stepped together: left edges in the first kLefts
+// lanes, right edges in the next kRights. The same steps as WalkRows, for walks that fit (WalkFitsNarrow).
+template <int kLefts, int kRights, typename Spans> void WalkRowsNarrow(const RowWalk& walk, Spans spans)
+{
+    static_assert(kLefts + kRights <= 4);
+    alignas(16) int32_t q[4] = {}, r[4] = {}, a[4] = {}, aLess1[4], step[4] = {}, dr[4] = {};
+    alignas(16) int32_t leftLanes[4] = {}, rightLanes[4] = {};
+    std::fill(aLess1, aLess1 + 4, INT32_MAX); // lanes without an edge never carry
+    auto lane = [&](int i, const EdgeWalk& w, int32_t sign) {
+        q[i] = static_cast<int32_t>(w.q), r[i] = static_cast<int32_t>(w.r),
+        dr[i] = static_cast<int32_t>(w.dr);
+        a[i] = static_cast<int32_t>(w.a), aLess1[i] = static_cast<int32_t>(w.a - 1);
+        step[i] = sign * static_cast<int32_t>(w.dq);
+    };
+    for (int i = 0; i < kLefts; ++i)
+        lane(i, walk.lefts[i], -1), leftLanes[i] = -1;
+    for (int i = 0; i < kRights; ++i)
+        lane(kLefts + i, walk.rights[i], 1), rightLanes[kLefts + i] = -1;
+    auto load = [](const int32_t* v) { return _mm_load_si128(reinterpret_cast<const __m128i*>(v)); };
+    __m128i vq = load(q), vr = load(r);
+    const __m128i va = load(a), vaLess1 = load(aLess1), vstep = load(step), vdr = load(dr);
+    const __m128i vleft = load(leftLanes), vright = load(rightLanes);
+    const int skipped = (walk.band.count - 1) * kStripRows;
+    int ownedFrom = walk.firstRow;
+    int ownedTo =
+        walk.band.count == 1 ? walk.lastRow + 1 : ((walk.firstRow >> kStripShift) + 1) << kStripShift;
+    const int colFirst = static_cast<int>(walk.colFirst), colLast = static_cast<int>(walk.colLast);
+    constexpr int kBatch = 32;
+    RowSpan batch[kBatch];
+    int count = 0;
+    for (int row = walk.firstRow; row <= walk.lastRow; ++row) {
+        alignas(16) int32_t bounds[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(bounds), vq);
+        int left = colFirst, right = colLast;
+        for (int i = 0; i < kLefts; ++i)
+            left = std::max(left, bounds[i]);
+        for (int i = kLefts; i < kLefts + kRights; ++i)
+            right = std::min(right, bounds[i]);
+        // Left: q' = q - dq (- 1 when the remainders carry); right: q' = q + dq (+ 1 when they carry).
+        vr = _mm_add_epi32(vr, vdr);
+        const __m128i carry = _mm_cmpgt_epi32(vr, vaLess1);
+        vr = _mm_sub_epi32(vr, _mm_and_si128(carry, va));
+        vq = _mm_add_epi32(vq, vstep);
+        vq = _mm_sub_epi32(_mm_add_epi32(vq, _mm_and_si128(carry, vleft)), _mm_and_si128(carry, vright));
+        if (row == ownedTo) {
+            ownedFrom = ownedTo + skipped;
+            ownedTo = ownedFrom + kStripRows;
+        }
+        batch[count] = RowSpan{row, left, right};
+        count += static_cast<int>(left <= right) & static_cast<int>(row >= ownedFrom);
+        if (count == kBatch) {
+            spans(batch, count);
+            count = 0;
+        }
+    }
+    if (count > 0) spans(batch, count);
+}
+#endif
+
+// The walk of a polygon's rows, by the numbers of its left and right edges.
+template <typename Spans> void WalkPolygon(const RowWalk& walk, Spans spans)
+{
+    const int edges = walk.leftCount * 4 + walk.rightCount;
+#if defined(__SSE2__)
+    if (walk.narrow && walk.leftCount + walk.rightCount <= 4 && WalkFitsNarrow(walk)) {
+        switch (edges) {
+        case 4 + 1:
+            return WalkRowsNarrow<1, 1>(walk, spans);
+        case 4 + 2:
+            return WalkRowsNarrow<1, 2>(walk, spans);
+        case 4 + 3:
+            return WalkRowsNarrow<1, 3>(walk, spans);
+        case 8 + 1:
+            return WalkRowsNarrow<2, 1>(walk, spans);
+        case 8 + 2:
+            return WalkRowsNarrow<2, 2>(walk, spans);
+        case 12 + 1:
+            return WalkRowsNarrow<3, 1>(walk, spans);
+        default:
+            break;
+        }
+    }
+#endif
+    // Triangles and quadrilaterals have one to three edges on each side: each case walks them in registers.
+    switch (edges) {
+    case 4 + 1:
+        return WalkRows<1, 1>(walk, spans);
+    case 4 + 2:
+        return WalkRows<1, 2>(walk, spans);
+    case 4 + 3:
+        return WalkRows<1, 3>(walk, spans);
+    case 8 + 1:
+        return WalkRows<2, 1>(walk, spans);
+    case 8 + 2:
+        return WalkRows<2, 2>(walk, spans);
+    case 12 + 1:
+        return WalkRows<3, 1>(walk, spans);
+    default:
+        return WalkRows<0, 0>(walk, spans);
     }
 }
 
@@ -345,19 +479,9 @@ template <int kLefts, int kRights, typename Span> void WalkRows(const RowWalk& w
 
 void SnapToGrid(ScreenVertex& v)
 {
-    // A reciprocal w that is not positive has no meaning for interpolation; positions must lie inside the
-    // coordinate limit.
-    v.drawable = std::fabs(v.x) < kCoordinateLimit && std::fabs(v.y) < kCoordinateLimit && v.rhw > 0.0f &&
-                 std::isfinite(v.rhw);
-    v.gridX = v.drawable ? static_cast<int32_t>(Snap(v.x)) : 0;
-    v.gridY = v.drawable ? static_cast<int32_t>(Snap(v.y)) : 0;
-}
-
-bool Dropped(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, DWORD cullMode)
-{
-    if (!a.drawable || !b.drawable || !c.drawable) return true;
-    const int64_t area = GridArea(a, b, c);
-    return area == 0 || Culled(cullMode, area);
+    v.drawable = DrawablePosition(v.x, v.y, v.rhw);
+    v.gridX = v.drawable ? GridCoordinate(v.x) : 0;
+    v.gridY = v.drawable ? GridCoordinate(v.y) : 0;
 }
 
 void Rasterizer::Triangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c)
@@ -446,10 +570,11 @@ bool Rasterizer::Fill(const ScreenVertex* const v[3], int provoking, const Scree
     const RenderTarget& rt = plan_->target;
     const int64_t minY = *std::min_element(Y, Y + corners), maxY = *std::max_element(Y, Y + corners);
     const int64_t minX = *std::min_element(X, X + corners), maxX = *std::max_element(X, X + corners);
-    const int rowFirst = static_cast<int>(std::max<int64_t>(CeilDiv(minY, kSubpixel), rt.clipTop));
-    const int rowLast = static_cast<int>(std::min<int64_t>(FloorDiv(maxY, kSubpixel), rt.clipBottom - 1));
-    const int colFirst = static_cast<int>(std::max<int64_t>(CeilDiv(minX, kSubpixel), rt.clipLeft));
-    const int colLast = static_cast<int>(std::min<int64_t>(FloorDiv(maxX, kSubpixel), rt.clipRight - 1));
+    // (The first and last pixel centres: grid positions divided by 256, rounded up and down, by shifts.)
+    const int rowFirst = static_cast<int>(std::max<int64_t>(-((-minY) >> kSubpixelBits), rt.clipTop));
+    const int rowLast = static_cast<int>(std::min<int64_t>(maxY >> kSubpixelBits, rt.clipBottom - 1));
+    const int colFirst = static_cast<int>(std::max<int64_t>(-((-minX) >> kSubpixelBits), rt.clipLeft));
+    const int colLast = static_cast<int>(std::min<int64_t>(maxX >> kSubpixelBits, rt.clipRight - 1));
     if (rowFirst > rowLast || colFirst > colLast) {
         if (kCorners == 4 && band_.index == 0) ++quadsFilled_;
         return true;
@@ -487,17 +612,13 @@ bool Rasterizer::Fill(const ScreenVertex* const v[3], int provoking, const Scree
         if (ctx.perspective) return plane(double(f0) * w0, double(f1) * w1, double(f2) * w2);
         return plane(f0, f1, f2);
     };
-    auto equal3 = [](float a, float b, float c) { return a == b && b == c; };
-
     // Colours: constant when flat shading or when all three vertices agree.
     const ScreenVertex& pv = *v[provoking];
     ctx.diffuseVarying = false;
     ctx.specularVarying = false;
     if (!ps.flatShading) {
-        for (int c = 0; c < 4; ++c)
-            if (!equal3(v[0]->diffuse[c], v[1]->diffuse[c], v[2]->diffuse[c])) ctx.diffuseVarying = true;
-        for (int c = 0; c < 3; ++c)
-            if (!equal3(v[0]->specular[c], v[1]->specular[c], v[2]->specular[c])) ctx.specularVarying = true;
+        ctx.diffuseVarying = !SameChannels(v[0]->diffuse, v[1]->diffuse, v[2]->diffuse, 4);
+        ctx.specularVarying = !SameChannels(v[0]->specular, v[1]->specular, v[2]->specular, 3);
     }
     ctx.diffuse = PackColour(pv.diffuse);
     {
@@ -572,34 +693,17 @@ bool Rasterizer::Fill(const ScreenVertex* const v[3], int provoking, const Scree
             w.dr = step - w.dq * w.a;
         }
     }
-    const RowWalk walk{lefts, rights, leftCount, rightCount, firstRow, lastRow, colFirst, colLast, band_};
-    const bool flat = plan_->flat && !ctx.diffuseVarying && !(ctx.specularVarying && ps.addSpecular);
-    const SpanFunction spanLoop = flat ? plan_->flat : plan_->span;
-    auto span = [&](int row, int left, int right) { spanLoop(ctx, row, left, right); };
-    // Triangles and quadrilaterals have one to three edges on each side: each case walks them in registers.
-    switch (leftCount * 4 + rightCount) {
-    case 4 + 1:
-        WalkRows<1, 1>(walk, span);
-        break;
-    case 4 + 2:
-        WalkRows<1, 2>(walk, span);
-        break;
-    case 4 + 3:
-        WalkRows<1, 3>(walk, span);
-        break;
-    case 8 + 1:
-        WalkRows<2, 1>(walk, span);
-        break;
-    case 8 + 2:
-        WalkRows<2, 2>(walk, span);
-        break;
-    case 12 + 1:
-        WalkRows<3, 1>(walk, span);
-        break;
-    default:
-        WalkRows<0, 0>(walk, span);
-        break;
-    }
+    const RowWalk walk{lefts,   rights,   leftCount, rightCount, firstRow,
+                       lastRow, colFirst, colLast,   band_,      plan_->narrowWalks};
+    const RowSpansFunction flat =
+        !ctx.diffuseVarying && !(ctx.specularVarying && ps.addSpecular) ? plan_->flat : nullptr;
+    const SpanFunction spanLoop = plan_->span;
+    auto span = [&](const RowSpan* spans, int count) {
+        if (flat) return flat(ctx, spans, count);
+        for (int i = 0; i < count; ++i)
+            spanLoop(ctx, spans[i].y, spans[i].x0, spans[i].x1);
+    };
+    WalkPolygon(walk, span);
     return true;
 }
 

@@ -6,8 +6,10 @@
 // coverage is decided exactly in integers. Colours and texture coordinates are interpolated perspective-correctly
 // (through rhw), exactly at the ends of runs of at most 64 pixels and linearly inside them; depth is interpolated
 // linearly in screen space and stored in 16 bits.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "d3d8types.h"
 
@@ -21,22 +23,67 @@ constexpr int kMaxLevels = 16;
 // A vertex after transformation, lighting and clipping.
 struct ScreenVertex {
     float x, y, z, rhw;
+    // From the values above, by SnapToGrid: whether the rasterizer can interpolate from the vertex at all,
+    // and then its position in 1/256 pixels, on which coverage is decided. (Here, with what most triangles
+    // read, at the front.)
+    int32_t drawable;
+    int32_t gridX, gridY;
     float diffuse[4];  // red, green, blue, alpha from 0 to 255
     float specular[4]; // red, green, blue (alpha unused) from 0 to 255
     float tex[kMaxStages][2];
-    // From the values above, by SnapToGrid: whether the rasterizer can interpolate from the vertex at all,
-    // and then its position in 1/256 pixels, on which coverage is decided.
-    int32_t drawable;
-    int32_t gridX, gridY;
 };
+
+// The grid coverage is decided on: positions in 1/256 pixel, at most kCoordinateLimit pixels from the origin
+// (triangles must be clipped that far before they reach the rasterizer, so that edge functions stay inside
+// 64-bit integers).
+constexpr int kSubpixelBits = 8;
+constexpr float kCoordinateLimit = 1 << 20;
+
+// Whether the rasterizer can interpolate from a vertex at (x, y) with this rhw: inside the coordinate limit,
+// with a positive, finite rhw. (No library calls, so that loops over many vertices vectorise.)
+inline bool DrawablePosition(float x, float y, float rhw)
+{
+    const int inside = static_cast<int>(std::fabs(x) < kCoordinateLimit) &
+                       static_cast<int>(std::fabs(y) < kCoordinateLimit) & static_cast<int>(rhw > 0.0f) &
+                       static_cast<int>(std::fabs(rhw) <= std::numeric_limits<float>::max());
+    return inside != 0;
+}
+
+// A coordinate inside the limit on the grid: floor(v * 256 + 1/2), exactly. v * 256 is exact, and so is its
+// fraction past the integer it truncates to (which floats hold exactly: from 2^23 on they are all integers).
+inline int32_t GridCoordinate(float v)
+{
+    const float t = v * static_cast<float>(1 << kSubpixelBits);
+    const int32_t i = static_cast<int32_t>(t);
+    const float fraction = t - static_cast<float>(i);
+    return i + static_cast<int32_t>(fraction >= 0.5f) - static_cast<int32_t>(fraction < -0.5f);
+}
 
 // Works out the vertex's grid position; whoever makes a vertex for the rasterizer calls it once its position
 // and rhw are final.
 void SnapToGrid(ScreenVertex& v);
 
+// Twice the signed area of a triangle of grid positions; with y pointing down, positive is clockwise.
+inline int64_t GridArea(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c)
+{
+    return (int64_t{b.gridX} - a.gridX) * (int64_t{c.gridY} - a.gridY) -
+           (int64_t{c.gridX} - a.gridX) * (int64_t{b.gridY} - a.gridY);
+}
+
+// Whether the cull mode culls a triangle of this signed area.
+inline bool Culled(DWORD cullMode, int64_t area)
+{
+    return (cullMode == D3DCULL_CW && area > 0) || (cullMode == D3DCULL_CCW && area < 0);
+}
+
 // Whether the rasterizer drops the triangle before filling it: a vertex it cannot interpolate from, no area
 // on the grid, or facing away under the cull mode.
-bool Dropped(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, DWORD cullMode);
+inline bool Dropped(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, DWORD cullMode)
+{
+    if (!(a.drawable & b.drawable & c.drawable)) return true;
+    const int64_t area = GridArea(a, b, c);
+    return area == 0 || Culled(cullMode, area);
+}
 
 // A texture as the rasterizer samples it: 0xAARRGGBB levels.
 struct TextureView {
@@ -119,7 +166,9 @@ struct StagePlan {
 };
 
 struct SpanContext;
+struct RowSpan;
 using SpanFunction = void (*)(const SpanContext&, int y, int x0, int x1);
+using RowSpansFunction = void (*)(const SpanContext&, const RowSpan* spans, int count);
 
 // What a draw's states decide for all its triangles, worked out once per draw: the stages' plans and the span
 // loop. Every band of the draw reads it.
@@ -128,15 +177,23 @@ struct RasterPlan {
     RenderTarget target;
     StagePlan plans[kMaxStages] = {};
     SpanFunction span = nullptr;
-    // For untextured triangles of one colour, the loop `span` itself hands their spans to (or null).
-    SpanFunction flat = nullptr;
+    // For untextured triangles of one colour: what `span` itself would do with their spans, for all the spans
+    // of a polygon at once (or null).
+    RowSpansFunction flat = nullptr;
     bool wide = false;
     bool quads = false;
+    bool narrowWalks = true;
 };
 
-// Chooses the span loop for these states; `specialised` false forces the general loop (tests compare both).
-// `quads` lets TrianglePair fill pairs as one polygon. The plan keeps a pointer to `setup`.
-void PlanRaster(const PixelSetup& setup, const RenderTarget& target, bool specialised, bool quads,
+// Choices the tests compare (each way must give the same pixels).
+struct RasterOptions {
+    bool specialised = true; // the specialised span loops, else the general one only
+    bool quads = true;       // TrianglePair may fill pairs as one polygon
+    bool narrowWalks = true; // edges whose walks fit in 31 bits are walked in 32-bit lanes together
+};
+
+// Chooses the span loop for these states. The plan keeps a pointer to `setup`.
+void PlanRaster(const PixelSetup& setup, const RenderTarget& target, const RasterOptions& options,
                 RasterPlan& plan);
 
 class Rasterizer {

@@ -17,6 +17,11 @@ enum : int {
     kAttrCount = kAttrTex + 2 * kMaxStages,
 };
 
+// The covered pixels x0 to x1 of row y.
+struct RowSpan {
+    int y, x0, x1;
+};
+
 // value(x, y) = c + dx * x + dy * y, in pixel coordinates.
 // Left uninitialised on purpose: a triangle's setup fills every plane it uses, and zeroing them all would cost
 // more than some small triangles take to fill.

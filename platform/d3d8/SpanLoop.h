@@ -104,22 +104,25 @@ inline int64_t DepthStep(const Plane& z)
 // The spans of untextured triangles of one colour (lit text, flat-shaded meshes): the colour and the alpha
 // test's answer are the same for every pixel, so only depth and the output remain per pixel. The first span
 // that needs the colour works it out.
-template <CombineKind C, AlphaKind A, DepthKind D, OutputKind O>
-void FlatSpan(const SpanContext& ctx, int y, int x0, int x1)
+template <CombineKind C> [[gnu::always_inline]] inline uint32_t FlatColour(const SpanContext& ctx)
 {
-    const PixelSetup& ps = *ctx.setup;
-    const RenderTarget& rt = *ctx.target;
-    if (ctx.pixelCounter) *ctx.pixelCounter += static_cast<uint64_t>(x1 - x0 + 1);
     if (!ctx.flatColourReady) {
         Sampler none[1];
         ctx.flatColour =
             C == CombineKind::Diffuse ? ctx.diffuse : CombineGeneric(ctx, none, ctx.diffuse, ctx.specular);
         ctx.flatColourReady = true;
     }
-    const uint32_t colour = ctx.flatColour;
-    if (A == AlphaKind::Any && ps.alphaTest && !ps.alphaPasses[colour >> 24]) return;
-    const uint32_t stored =
-        rt.format == D3DFMT_X8R8G8B8 ? (colour | kAlphaMask) : StoreForTarget(rt.format, colour);
+    return ctx.flatColour;
+}
+
+// The pixels of one span of the colour, stored as the target holds it: depth tested and written as set up,
+// the colour written or blended.
+template <DepthKind D, OutputKind O>
+[[gnu::always_inline]] inline void FillFlat(const SpanContext& ctx, uint32_t colour, uint32_t stored, int y,
+                                            int x0, int x1)
+{
+    const PixelSetup& ps = *ctx.setup;
+    const RenderTarget& rt = *ctx.target;
     uint32_t* const colourRow = rt.colour + static_cast<size_t>(y) * rt.width;
     uint16_t* const depthRow = rt.depth ? rt.depth + static_cast<size_t>(y) * rt.width : nullptr;
     int64_t z = 0, dz = 0;
@@ -146,6 +149,37 @@ void FlatSpan(const SpanContext& ctx, int y, int x0, int x1)
             if (depthWrite) depthRow[x] = static_cast<uint16_t>(z16);
         }
     }
+}
+
+// One span of the colour (SpanLoop hands them here).
+template <CombineKind C, AlphaKind A, DepthKind D, OutputKind O>
+void FlatSpan(const SpanContext& ctx, int y, int x0, int x1)
+{
+    const PixelSetup& ps = *ctx.setup;
+    const RenderTarget& rt = *ctx.target;
+    if (ctx.pixelCounter) *ctx.pixelCounter += static_cast<uint64_t>(x1 - x0 + 1);
+    const uint32_t colour = FlatColour<C>(ctx);
+    if (A == AlphaKind::Any && ps.alphaTest && !ps.alphaPasses[colour >> 24]) return;
+    const uint32_t stored =
+        rt.format == D3DFMT_X8R8G8B8 ? (colour | kAlphaMask) : StoreForTarget(rt.format, colour);
+    FillFlat<D, O>(ctx, colour, stored, y, x0, x1);
+}
+
+// The spans of a polygon of one colour at once, exactly as FlatSpan fills them one by one.
+template <CombineKind C, AlphaKind A, DepthKind D, OutputKind O>
+void FlatSpans(const SpanContext& ctx, const RowSpan* spans, int count)
+{
+    const PixelSetup& ps = *ctx.setup;
+    const RenderTarget& rt = *ctx.target;
+    if (ctx.pixelCounter)
+        for (int i = 0; i < count; ++i)
+            *ctx.pixelCounter += static_cast<uint64_t>(spans[i].x1 - spans[i].x0 + 1);
+    const uint32_t colour = FlatColour<C>(ctx);
+    if (A == AlphaKind::Any && ps.alphaTest && !ps.alphaPasses[colour >> 24]) return;
+    const uint32_t stored =
+        rt.format == D3DFMT_X8R8G8B8 ? (colour | kAlphaMask) : StoreForTarget(rt.format, colour);
+    for (int i = 0; i < count; ++i)
+        FillFlat<D, O>(ctx, colour, stored, spans[i].y, spans[i].x0, spans[i].x1);
 }
 
 template <TexKind T, CombineKind C, AlphaKind A, DepthKind D, OutputKind O>

@@ -23,6 +23,10 @@ void UseWideSpans(bool use) { d3d::CurrentControls().wideSpans = use; }
 void UseWideAvx512(bool use) { d3d::CurrentControls().wideAvx512 = use; }
 bool WideAvx512Present() { return d3d::WideAvx512Present(); }
 void UseQuads(bool use) { d3d::CurrentControls().quads = use; }
+void UseNarrowWalks(bool use)
+{
+    d3d::CurrentControls().narrowWalks = use;
+}
 void SetRasterThreads(int count) { d3d::CurrentControls().rasterThreads = count; }
 int RasterThreads() { return d3d::RasterThreadCount(); }
 bool WideSpansPresent()

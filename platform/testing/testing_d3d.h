@@ -9,7 +9,8 @@
 namespace platform::testing {
 
 // Back to the defaults: 2048-pixel textures, both presentation intervals, no failures, the real refresh rate,
-// specialised span loops, wide runs where the processor has them, quadrilaterals.
+// specialised span loops, wide runs where the processor has them, quadrilaterals, edges walked together, and
+// the number of drawing threads from the environment.
 void ResetD3D();
 void SetMaxTextureSize(DWORD size);
 // The presentation intervals GetDeviceCaps reports (D3DPRESENT_INTERVAL_ONE | D3DPRESENT_INTERVAL_IMMEDIATE
@@ -38,6 +39,9 @@ bool WideAvx512Present();
 // same, and so are their colours without perspective; with perspective, texels along the ends of the
 // perspective runs may differ within the runs' rounding.
 void UseQuads(bool use);
+// Polygons whose edge walks fit in 31 bits have their edges walked together in 32-bit lanes (true, the
+// default) or one by one in 64 bits (false); both must give the same pixels.
+void UseNarrowWalks(bool use);
 // The number of threads that share the drawing (0, the default: QV_RASTER_THREADS when set, else one per
 // processor). Any number gives the same pixels and depth values.
 void SetRasterThreads(int count);

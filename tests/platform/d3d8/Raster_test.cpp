@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "d3d8/Raster.h"
+
 using namespace d3dtest;
 
 namespace {
@@ -21,6 +23,40 @@ TLVertex V(float x, float y, DWORD colour = kWhite, float u = 0, float v = 0, fl
 }
 
 } // namespace
+
+TEST(RasterGrid, PositionsSnapToTheNearest256thOfAPixelHalvesUp)
+{
+    // floor(v * 256 + 1/2) worked out in doubles, which hold it exactly for these floats.
+    auto expected = [](float v) {
+        return static_cast<int32_t>(std::floor(static_cast<double>(v) * 256.0 + 0.5));
+    };
+    const float cases[] = {0.0f,
+                           -0.0f,
+                           1.0f / 512,
+                           -1.0f / 512,
+                           std::nextafter(1.0f / 512, 0.0f),
+                           std::nextafter(-1.0f / 512, -1.0f),
+                           std::nextafter(0.5f, 0.0f),
+                           100.5f / 256,
+                           -100.5f / 256,
+                           1e-30f,
+                           -1e-30f,
+                           8388607.5f / 256,
+                           -8388607.5f / 256,
+                           std::nextafter(1048576.0f, 0.0f),
+                           std::nextafter(-1048576.0f, 0.0f)};
+    for (float v : cases)
+        EXPECT_EQ(platform::d3d::GridCoordinate(v), expected(v)) << v;
+    // Floats of every magnitude inside the coordinate limit.
+    uint32_t seed = 20261213;
+    for (int i = 0; i < 200000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const float v =
+            std::ldexp(static_cast<float>(seed >> 8) / 16777216.0f, static_cast<int>(seed % 60) - 40) *
+            ((seed & 0x80u) ? -1.0f : 1.0f);
+        ASSERT_EQ(platform::d3d::GridCoordinate(v), expected(v)) << v;
+    }
+}
 
 TEST(RasterFillRule, CountsPixelsWhoseCentresAreInsideOrOnTopLeftEdges)
 {

@@ -274,19 +274,20 @@ void ScenePoints(Device& device)
     device->EndScene();
 }
 
-enum class Loops { General, Specialised, SpecialisedNarrow, SpecialisedAvx2 };
+// The span loops to draw with, and how edges are walked (WideWalks: one by one in 64 bits, which otherwise
+// only polygons reaching far off the screen take).
+enum class Loops { General, Specialised, SpecialisedNarrow, SpecialisedAvx2, WideWalks };
 
 std::vector<uint32_t> Render(void (*scene)(Device&), Loops loops)
 {
     platform::testing::UseSpecialisedSpans(loops != Loops::General);
     platform::testing::UseWideSpans(loops != Loops::SpecialisedNarrow);
     platform::testing::UseWideAvx512(loops != Loops::SpecialisedAvx2);
+    platform::testing::UseNarrowWalks(loops != Loops::WideWalks);
     Device device(kWidth, kHeight);
     scene(device);
     auto frame = device.Frame();
-    platform::testing::UseSpecialisedSpans(true);
-    platform::testing::UseWideSpans(true);
-    platform::testing::UseWideAvx512(true);
+    platform::testing::ResetD3D();
     return frame;
 }
 
@@ -353,6 +354,7 @@ std::vector<uint32_t> ExpectLoopsAgree(const char* name, void (*scene)(Device&))
     if (platform::testing::WideAvx512Present()) {
         EXPECT_TRUE(Render(scene, Loops::SpecialisedAvx2) == general) << name << ": the wide runs with AVX2 only differ";
     }
+    EXPECT_TRUE(Render(scene, Loops::WideWalks) == general) << name << ": edges walked one by one differ";
     return general;
 }
 
