@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "backend/PictureFit.h"
 #include "backend/headless/VideoHeadless.h"
 #include "gdi/FontFace.h"
 #include "gdi/GdiObjects.h"
@@ -306,6 +307,11 @@ bool PointerVisible()
 HWND PointerConfinedTo()
 {
     return Headless().ConfinedTo();
+}
+
+bool WholeNumberScaling()
+{
+    return video::WholeNumberScaling();
 }
 
 std::vector<MessageBoxRecord> TakeMessageBoxes()

@@ -68,6 +68,8 @@ std::string FontFamily(HFONT font);
 bool PointerVisible();
 // The top-level window the desktop keeps the pointer in (ClipCursor), null when it is free.
 HWND PointerConfinedTo();
+// Whether full screen shows whole multiples of the picture only (QvSetWholeNumberScaling).
+bool WholeNumberScaling();
 // "arrow", "ibeam" ... for the system shapes, "custom WxH at X,Y" for a picture of the program's own.
 std::string PointerShape();
 

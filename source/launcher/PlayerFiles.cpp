@@ -151,6 +151,9 @@ void ParseExtraOptions(std::istream& in, ExtraOptions& extra)
     if (!std::getline(in, line)) return;
     extra.audioDevice = OneLine(line);
     if (extra.audioDevice.size() > LINE_LIMIT) extra.audioDevice.resize(LINE_LIMIT);
+    if (!std::getline(in, line)) return;
+    line = OneLine(line);
+    if (line == "0" || line == "1") extra.wholeNumberScaling = line == "1";
     extra.laterLines.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -188,6 +191,7 @@ std::string OptionsImage(const LauncherOptions& options, const ExtraOptions& ext
         << (options.prefer32BitColour ? 1 : 0) << '\n'
         << (extra.muteInBackground ? 1 : 0) << '\n'
         << OneLine(extra.audioDevice) << '\n'
+        << (extra.wholeNumberScaling ? 1 : 0) << '\n'
         << extra.laterLines;
     return out.str();
 }

@@ -43,6 +43,7 @@ void WriteStatus(const std::vector<LevelInfo*>& levels);
 struct ExtraOptions {
     bool muteInBackground = true; // line 6: silence while another program is active
     std::string audioDevice;      // line 7: the playback device's name; empty for the system's default
+    bool wholeNumberScaling = false; // line 8: full screen at whole multiples of 800 x 600 only
     // Lines after those this build knows (written by a newer build), kept as they are when the file is
     // written again.
     std::string laterLines;

@@ -121,6 +121,13 @@ void GameGlobals::StartSound(const Switches& switches)
     mbSoundStarted = true;
 }
 
+void GameGlobals::ChooseScaling(const Switches& switches)
+{
+    PlayerFiles::ExtraOptions saved;
+    if (!switches.wholeNumberScaling) PlayerFiles::ReadOptions(&saved);
+    QvSetWholeNumberScaling(switches.wholeNumberScaling || saved.wholeNumberScaling ? TRUE : FALSE);
+}
+
 void GameGlobals::ReadCommandLine(HINSTANCE instance, const char* commandLine, WNDPROC gameWindowProcedure)
 {
     const Switches s = ParseSwitches(commandLine);
@@ -144,7 +151,7 @@ void GameGlobals::ReadCommandLine(HINSTANCE instance, const char* commandLine, W
     // -1 (no switch) asks for the automatic choice, as any number the machine has no adapter for.
     gGame.SelectAdapter(static_cast<UINT>(s.adapterRequest), nullptr);
     mbNoHardwareCursor = s.noHardwareCursor;
-    if (s.wholeNumberScaling) QvSetWholeNumberScaling(TRUE);
+    ChooseScaling(s);
 }
 
 unsigned GameGlobals::CurrentAdapter() const

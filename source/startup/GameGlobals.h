@@ -65,6 +65,9 @@ class GameGlobals {
     // the one "options.ini" keeps; a device that cannot be had leaves the default one playing, with one line
     // on standard error.
     void StartSound(const Switches& switches);
+    // Full screen at whole multiples of 800 x 600 when the "/integerscale" switch asks for it, else when
+    // "options.ini" keeps that choice.
+    static void ChooseScaling(const Switches& switches);
 
   private:
     void Release();

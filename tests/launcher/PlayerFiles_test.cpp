@@ -92,7 +92,7 @@ TEST_F(PlayerFilesTest, OptionsRoundTripAndPartialFiles)
     EXPECT_TRUE(PlayerFiles::ReadOptions(&extraRead) == written);
     EXPECT_FALSE(extraRead.muteInBackground);
     EXPECT_EQ(extraRead.audioDevice, "USB Headset  Analog Stereo");
-    EXPECT_EQ(PlayerFiles::OptionsImage(written, extra), "85\n0\n0\n3\n1\n0\nUSB Headset  Analog Stereo\n");
+    EXPECT_EQ(PlayerFiles::OptionsImage(written, extra), "85\n0\n0\n3\n1\n0\nUSB Headset  Analog Stereo\n0\n");
     // Older builds read the first five values of the file and nothing else.
     EXPECT_TRUE(PlayerFiles::ReadOptions() == written);
 
@@ -116,20 +116,25 @@ TEST_F(PlayerFilesTest, ExtraOptionLinesOfOlderAndNewerFiles)
         std::string file;
         bool mute;
         std::string device;
+        bool scaling;
         std::string writtenAgain; // the file this build writes back
     } cases[] = {
-        {"an older build's five lines", "60\n1\n1\n2\n0\n", true, "", "60\n1\n1\n2\n0\n1\n\n"},
-        {"mute off, no device line", "60\n1\n1\n2\n0\n0\n", false, "", "60\n1\n1\n2\n0\n0\n\n"},
-        {"an empty device line is the default", "60\n1\n1\n2\n0\n0\n\n", false, "", "60\n1\n1\n2\n0\n0\n\n"},
-        {"edited on another system", "60\r\n1\r\n1\r\n2\r\n0\r\n0\r\nHDMI 2\r\n", false, "HDMI 2",
-         "60\n1\n1\n2\n0\n0\nHDMI 2\n"},
-        {"a mute line that is neither 0 nor 1", "60\n1\n1\n2\n0\nyes\nHDMI\n", true, "HDMI",
-         "60\n1\n1\n2\n0\n1\nHDMI\n"},
-        {"no line feed at the end", "60\n1\n1\n2\n0\n0\nHDMI", false, "HDMI", "60\n1\n1\n2\n0\n0\nHDMI\n"},
-        {"a newer build's further lines are kept", "60\n1\n1\n2\n0\n1\nHDMI\n2\nmore\n", true, "HDMI",
-         "60\n1\n1\n2\n0\n1\nHDMI\n2\nmore\n"},
+        {"an older build's five lines", "60\n1\n1\n2\n0\n", true, "", false, "60\n1\n1\n2\n0\n1\n\n0\n"},
+        {"mute off, no device line", "60\n1\n1\n2\n0\n0\n", false, "", false, "60\n1\n1\n2\n0\n0\n\n0\n"},
+        {"an empty device line is the default", "60\n1\n1\n2\n0\n0\n\n", false, "", false,
+         "60\n1\n1\n2\n0\n0\n\n0\n"},
+        {"edited on another system", "60\r\n1\r\n1\r\n2\r\n0\r\n0\r\nHDMI 2\r\n1\r\n", false, "HDMI 2", true,
+         "60\n1\n1\n2\n0\n0\nHDMI 2\n1\n"},
+        {"a mute line that is neither 0 nor 1", "60\n1\n1\n2\n0\nyes\nHDMI\n", true, "HDMI", false,
+         "60\n1\n1\n2\n0\n1\nHDMI\n0\n"},
+        {"a scaling line that is neither 0 nor 1", "60\n1\n1\n2\n0\n1\nHDMI\n2\n", true, "HDMI", false,
+         "60\n1\n1\n2\n0\n1\nHDMI\n0\n"},
+        {"no line feed at the end", "60\n1\n1\n2\n0\n0\nHDMI\n1", false, "HDMI", true,
+         "60\n1\n1\n2\n0\n0\nHDMI\n1\n"},
+        {"a newer build's further lines are kept", "60\n1\n1\n2\n0\n1\nHDMI\n1\n2\nmore\n", true, "HDMI", true,
+         "60\n1\n1\n2\n0\n1\nHDMI\n1\n2\nmore\n"},
         {"a long device name is cut", "60\n1\n1\n2\n0\n1\n" + std::string(300, 'd') + "\n", true,
-         std::string(259, 'd'), "60\n1\n1\n2\n0\n1\n" + std::string(259, 'd') + "\n"},
+         std::string(259, 'd'), false, "60\n1\n1\n2\n0\n1\n" + std::string(259, 'd') + "\n0\n"},
     };
     for (const auto& c : cases) {
         dir.Write("options.ini", c.file);
@@ -139,6 +144,7 @@ TEST_F(PlayerFilesTest, ExtraOptionLinesOfOlderAndNewerFiles)
         EXPECT_EQ(options.difficulty, 2) << c.what;
         EXPECT_EQ(extra.muteInBackground, c.mute) << c.what;
         EXPECT_EQ(extra.audioDevice, c.device) << c.what;
+        EXPECT_EQ(extra.wholeNumberScaling, c.scaling) << c.what;
         PlayerFiles::WriteOptions(options, extra);
         std::string bytes;
         ASSERT_TRUE(ReadPlayerFile("options.ini", bytes));
@@ -147,7 +153,7 @@ TEST_F(PlayerFilesTest, ExtraOptionLinesOfOlderAndNewerFiles)
     // A name holding a line break cannot shift the lines after it.
     PlayerFiles::ExtraOptions broken;
     broken.audioDevice = "Speakers\n0";
-    EXPECT_EQ(PlayerFiles::OptionsImage(LauncherOptions{}, broken), "0\n1\n1\n0\n0\n1\nSpeakers\n");
+    EXPECT_EQ(PlayerFiles::OptionsImage(LauncherOptions{}, broken), "0\n1\n1\n0\n0\n1\nSpeakers\n0\n");
 }
 
 TEST_F(PlayerFilesTest, OptionChecksAfterReading)

@@ -10,6 +10,7 @@
 
 #include "fsound.h"
 #include "platform_testing.h"
+#include "qv_display.h"
 #include "startup/GameGlobals.h"
 #include "startup/StartUp.h"
 #include "support/RunTool.h"
@@ -152,6 +153,31 @@ TEST(StartUp, SoundStartsOnTheChosenDeviceOrSaysThatTheDefaultPlays)
         FSOUND_Close();
     }
     FSOUND_SetOutputDevice(nullptr);
+}
+
+TEST(StartUp, WholeNumberScalingFromTheSwitchOrTheOptionsFile)
+{
+    TempDir dir;
+    const struct {
+        const char* what;
+        const char* optionsFile; // null for none
+        const char* commandLine;
+        bool scaling;
+    } cases[] = {
+        {"no file, no switch", nullptr, "", false},
+        {"the switch", nullptr, "/integerscale", true},
+        {"an older build's file", "0\n1\n1\n0\n0\n", "", false},
+        {"the file's choice", "0\n1\n1\n0\n0\n1\n\n1\n", "/window", true},
+        {"the file says no", "0\n1\n1\n0\n0\n1\n\n0\n", "", false},
+        {"the switch over the file", "0\n1\n1\n0\n0\n1\n\n0\n", "/integerscale", true},
+    };
+    for (const auto& c : cases) {
+        std::remove("options.ini");
+        if (c.optionsFile) dir.Write("options.ini", c.optionsFile);
+        GameGlobals::ChooseScaling(GameGlobals::ParseSwitches(c.commandLine));
+        EXPECT_EQ(pt::WholeNumberScaling(), c.scaling) << c.what;
+    }
+    QvSetWholeNumberScaling(FALSE);
 }
 
 TEST(StartUp, AMissingResourceLibraryEndsWithTheThreeLanguageMessageAndCode3)
