@@ -301,12 +301,22 @@ void RunLoopSelfPlayed(const AutoplaySettings& settings)
     gGame.mIdle = [&] {
         if (followRealTime) {
             const uint64_t real = realNow() + realToClock, clock = platform::testing::ClockMicroseconds();
-            if (real > clock) platform::testing::AdvanceClockMicroseconds(real - clock);
+            if (real > clock)
+                platform::testing::AdvanceClockMicroseconds(real - clock);
+            else
+                // A presentation paced to the display's retrace moved the clock ahead: the wait for the
+                // retrace happens here, in real time, so that the game runs no faster than the player.
+                std::this_thread::sleep_for(std::chrono::microseconds(clock - real));
             if (!gGame.IsFrameDue()) std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
         if (settings.simulatedPlayer) player.LetGo();
         if (settings.fixedStep && !gGame.IsFrameDue()) platform::testing::AdvanceClock(FIXED_STEP_MS);
         if (!gGame.IsFrameDue()) return;
+        if (settings.maxFrames != 0 && frames >= settings.maxFrames) {
+            if (settings.afterFrame) settings.afterFrame();
+            gGame.SetQuit();
+            return;
+        }
         if (settings.simulatedPlayer) player.Act();
         if (frames > 0 && settings.afterFrame) settings.afterFrame();
         ++frames;
@@ -319,7 +329,6 @@ void RunLoopSelfPlayed(const AutoplaySettings& settings)
                 platform::testing::SavePixelsPng(shot, pixels, static_cast<int>(width),
                                                  static_cast<int>(height));
         }
-        if (settings.maxFrames != 0 && frames >= settings.maxFrames) gGame.SetQuit();
     };
     gGame.RunLoop();
     gGame.mIdle = nullptr;

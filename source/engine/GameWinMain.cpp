@@ -119,8 +119,10 @@ void GameWinMain::RunLoop()
                 DispatchMessageA(&message);
             }
         } else {
+            // An idle hook that ends the game (a replay's last message) ends it before another frame, as a
+            // message from the queue does.
             if (mIdle) mIdle();
-            if (IsFrameDue()) Render();
+            if (!IsQuit() && IsFrameDue()) Render();
         }
         if (IsQuit()) return;
     }

@@ -160,6 +160,29 @@ TEST_F(AutoplayTest, ARecordedGamePlaysAgainToTheSameEventsAndSaysWhereAChangedO
     EXPECT_NE(bad.out.find("bad.rec:3: game number out of range"), std::string::npos) << bad.out;
 }
 
+// Games recorded in a window under a virtual display, a person's input typed by a tool, that once went wrong:
+// each plays again headless to its recorded events and score.
+TEST_F(AutoplayTest, RecordedGamesOfMendedFaultsPlayAgainAsRecorded)
+{
+    const struct {
+        const char* file;
+        const char* what;
+        const char* result; // the program's last line
+    } cases[] = {
+        // Twelve seconds of play with shots, reloads, a pause with clicks into it, then F5: the restarted
+        // game's scenes came in another order once path targets had moved; the Escape that ends the
+        // recording left a frame drawn after the game had ended in the replay.
+        {"restart-pause-escape.qvr", "a restart keeps the scene order; Escape ends at once", "180 not passed"},
+    };
+    for (const auto& c : cases) {
+        const ToolResult replayed =
+            RunTool("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ./quelvar /replay " + std::string(QV_REPLAY_DIR) +
+                    "/" + c.file + " 2>&1");
+        EXPECT_EQ(replayed.exitCode, 0) << c.what << ": " << replayed.out;
+        EXPECT_EQ(replayed.out, std::string(c.result) + "\n") << c.what;
+    }
+}
+
 TEST_F(AutoplayTest, HelpDescribesTheSwitchesWithoutTheDataFiles)
 {
     const ToolResult r = RunTool("./quelvar /help 2>&1");
