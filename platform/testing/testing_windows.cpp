@@ -151,6 +151,13 @@ void GiveDesktopFocus(HWND topLevel)
     Headless().Inject(e);
 }
 
+void EndProgram()
+{
+    video::InputEvent e;
+    e.type = video::InputEvent::Type::Quit;
+    Headless().Inject(e);
+}
+
 void TakeDesktopFocus(HWND topLevel)
 {
     video::InputEvent e;

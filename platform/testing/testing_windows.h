@@ -38,6 +38,8 @@ void TypeText(const std::string& utf8);
 // the window to another program's window, as when the player switches programs.
 void GiveDesktopFocus(HWND topLevel);
 void TakeDesktopFocus(HWND topLevel);
+// The desktop asks the program to end (a termination signal or the end of the session).
+void EndProgram();
 
 // Runs the message loop (PeekMessage, TranslateMessage, DispatchMessage) until no message, input, paint or
 // due timer is left, at most maxMessages messages. Returns the number handled. Sets *quit (when given) if

@@ -104,8 +104,12 @@ void Enqueue(const InputEvent& e)
         if (FindLocal(e.window)) PostMessageA(e.window, WM_SYSCOMMAND, SC_CLOSE, 0);
         return;
     case InputEvent::Type::Quit:
+        // The desktop ends the program (a termination signal, the session ending): the windows on show
+        // are closed as their close boxes would, and the program's loop is told to end, so that a program
+        // whose main window hides behind another loop's window ends too.
         for (HWND top : TopLevelWindows())
             if (Window* w = FindLocal(top); w && w->IsVisibleFlag()) PostMessageA(top, WM_CLOSE, 0, 0);
+        PostQuitMessage(0);
         return;
     case InputEvent::Type::Moved: {
         Window* w = FindLocal(e.window);

@@ -110,7 +110,9 @@ void GameWinMain::RunLoop()
         MSG message{};
         if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT) {
+                // The program is ending: the game ends, and the loop around it hears of it as well.
                 SetQuit();
+                PostQuitMessage(static_cast<int>(message.wParam));
                 return;
             }
             if (mOnMessage && message.message != 0) mOnMessage(message);

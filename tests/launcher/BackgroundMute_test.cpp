@@ -66,7 +66,7 @@ TEST_F(LauncherTest, AnotherProgramTakingTheFocusSilencesTheLauncherUntilThePlay
 
 TEST_F(LauncherTest, WithMutingOffInTheOptionsFileTheSoundPlaysOnInTheBackground)
 {
-    dir.Write("options.ini", "0\n1\n1\n0\n0\n0\nSome Device\n");
+    dir.Write("options.ini", "0\n1\n1\n0\n0\n0\nSome Device\n0\n");
     Start();
     pt::TakeDesktopFocus(Frame().GetHandle());
     Idle();
@@ -76,7 +76,7 @@ TEST_F(LauncherTest, WithMutingOffInTheOptionsFileTheSoundPlaysOnInTheBackground
     Idle();
     Stop();
     // The frame writes the lines it read back, unchanged.
-    EXPECT_EQ(Read("options.ini"), "0\n1\n1\n0\n0\n0\nSome Device\n");
+    EXPECT_EQ(Read("options.ini"), "0\n1\n1\n0\n0\n0\nSome Device\n0\n");
 }
 
 TEST_F(LauncherTest, TheGameWindowMutesInTheBackgroundToo)

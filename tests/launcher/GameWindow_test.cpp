@@ -120,3 +120,22 @@ TEST_F(GameWindowTest, AFullScreenGameNeverHoldsThePointer)
     EXPECT_TRUE(pt::ShownFullscreen(gGame.Window()));
     EXPECT_EQ(pt::PointerConfinedTo(), nullptr);
 }
+
+TEST_F(GameWindowTest, TheDesktopEndingTheProgramEndsTheLevelAndTheLoopAroundIt)
+{
+    StartLevel(true);
+    HWND window = gGame.Window();
+    pt::EndProgram();
+    int idles = 0;
+    gGame.mIdle = [&] {
+        if (++idles == 1000) gGame.SetQuit(); // the level did not end: a fault, but not a hang
+    };
+    gGame.RunLoop();
+    gGame.mIdle = nullptr;
+    EXPECT_LT(idles, 1000) << "the level went on";
+    EXPECT_FALSE(IsWindow(window)) << "the game window is closed";
+    // The launcher's own loop, waiting behind the game, is told to end as well.
+    MSG message{};
+    EXPECT_TRUE(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(message.message, static_cast<UINT>(WM_QUIT));
+}

@@ -88,7 +88,8 @@ TEST_F(LauncherTest, AWonGameWithANewHighScoreGoesThroughTheCongratulationsPage)
     ClickControl(highscores, 1); // back
     EXPECT_TRUE(Visible(&Main()));
     Stop();
-    EXPECT_EQ(Read("options.ini"), "0\n1\n1\n1\n0\n1\n\n"); // the five fields, muting on, the default device
+    // The five fields, muting on, the default device, no integer scaling.
+    EXPECT_EQ(Read("options.ini"), "0\n1\n1\n1\n0\n1\n\n0\n");
 
     // A second start reads everything back.
     gGameHost = nullptr;

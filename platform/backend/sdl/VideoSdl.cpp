@@ -718,6 +718,9 @@ std::unique_ptr<VideoBackend> OpenSdlVideo()
         return nullptr;
     }
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Closing a window is the program's business (the launcher hides while a game plays); the program is
+    // told to end only by the desktop (a termination signal, the session ending).
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_StartTextInput();
     return std::make_unique<SdlVideo>();
 }
