@@ -164,6 +164,7 @@ TEST_F(AutoplayTest, ARecordedGamePlaysAgainToTheSameEventsAndSaysWhereAChangedO
 // each plays again headless to its recorded events and score.
 TEST_F(AutoplayTest, RecordedGamesOfMendedFaultsPlayAgainAsRecorded)
 {
+    if (kSanitized) GTEST_SKIP() << "whole recorded games take minutes unoptimised; the optimised build plays them";
     const struct {
         const char* file;
         const char* what;
