@@ -471,9 +471,10 @@ int main()
         }
         scene.device->EndScene();
         const double triangles = static_cast<double>(scene.meshTriangles) / (gFrames + 1);
-        std::printf("raster lit meshes alone: median %.3f ms, fastest %.3f ms; per triangle %.4f us, fastest %.4f us\n",
-                    Median(times), *std::min_element(times.begin(), times.end()), Median(times) * 1000.0 / triangles,
-                    *std::min_element(times.begin(), times.end()) * 1000.0 / triangles);
+        const double median = Median(times), fastest = *std::min_element(times.begin(), times.end());
+        std::printf("raster lit meshes alone: median %.3f ms, fastest %.3f ms\n", median, fastest);
+        std::printf("raster lit meshes alone per triangle: median %.4f us, fastest %.4f us\n",
+                    median * 1000.0 / triangles, fastest * 1000.0 / triangles);
         return 0;
     }
     std::vector<double> frames;

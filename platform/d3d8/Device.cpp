@@ -732,7 +732,8 @@ void Device::BuildPixelSetup(const FvfLayout& /*layout*/, PixelSetup& setup) con
     // The table changes only with the comparison or the reference.
     const uint32_t alphaKey = setup.alphaMask << 8 | setup.alphaRef;
     if (setup.alphaPassesKey != alphaKey) {
-        for (uint32_t a = 0; a < 256; ++a) setup.alphaPasses[a] = CompareByMask(setup.alphaMask, a, setup.alphaRef);
+        for (uint32_t a = 0; a < 256; ++a)
+            setup.alphaPasses[a] = CompareByMask(setup.alphaMask, a, setup.alphaRef);
         setup.alphaPassesKey = alphaKey;
     }
     const bool depth = !depth_.empty() && rs[D3DRS_ZENABLE] != D3DZB_FALSE;

@@ -196,12 +196,15 @@ void FlatSpans(const SpanContext& ctx, const RowSpan* spans, int count)
                 StartDepth(ctx, span.y, span.x0, span.x1, z, dz, zInRange);
                 uint32_t* const colourRow = colours + static_cast<size_t>(span.y) * width;
                 uint16_t* const depthRow = depths + static_cast<size_t>(span.y) * width;
+                // Without a branch per pixel: which pixels pass is hard to foresee, and a failing pixel
+                // keeps its values (the band alone writes its rows).
                 for (int x = span.x0; x <= span.x1; ++x) {
                     const uint32_t z16 = DepthAt(z, zInRange);
                     z += dz;
-                    if (!CompareByMask(depthMask, z16, depthRow[x])) continue;
-                    colourRow[x] = stored;
-                    depthRow[x] = static_cast<uint16_t>(z16);
+                    const uint32_t held = depthRow[x];
+                    const bool pass = CompareByMask(depthMask, z16, held);
+                    colourRow[x] = pass ? stored : colourRow[x];
+                    depthRow[x] = static_cast<uint16_t>(pass ? z16 : held);
                 }
             }
             return;
