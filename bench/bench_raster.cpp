@@ -4,7 +4,8 @@
 // and 180 blended points. Prints, on one thread, the median milliseconds per frame (and per part of it), the
 // lit meshes' time per triangle, the ratio to copying five 800 x 600 32-bit frames with memcpy in the same
 // run, and the same frame with the general span loop only; then the frame's wall-clock time on one thread and
-// on all the drawing threads (frames drawn in turn with each), and their ratio.
+// on all the drawing threads (frames drawn in turn with each), and their ratio. With QV_BENCH_RASTER_MESHES,
+// only the lit meshes, over and over on one thread (for profiling them).
 #include <algorithm>
 #include <ctime>
 #include <cmath>
@@ -239,6 +240,52 @@ struct Parts {
     double background = 0, level = 0, depthPass = 0, flaps = 0, meshes = 0, points = 0, present = 0;
 };
 
+// Heads-up text: lit glyph meshes under two directional lights with an ambient texture factor (the states of
+// the frame's flapping targets before: depth tested and written, no blending, no alpha test).
+void DrawMeshes(Scene& s)
+{
+    IDirect3DDevice8* d = s.device;
+    d->SetTexture(0, nullptr);
+    d->SetRenderState(D3DRS_LIGHTING, TRUE);
+    d->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    D3DLIGHT8 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Direction = {-5.0f, 2.5f, -10.0f};
+    light.Diffuse = {1.26f, 0.56f, 0.0f, 1.0f};
+    d->SetLight(0, &light);
+    light.Direction = {5.0f, 2.5f, -10.0f};
+    light.Diffuse = {0.24f, 1.08f, 0.0f, 1.0f};
+    d->SetLight(1, &light);
+    d->LightEnable(0, TRUE);
+    d->LightEnable(1, TRUE);
+    D3DMATERIAL8 material{};
+    material.Diffuse = material.Ambient = {0.9f, 0.9f, 0.9f, 1.0f};
+    d->SetMaterial(&material);
+    d->SetRenderState(D3DRS_TEXTUREFACTOR, 0x30303000);
+    d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_ADD);
+    d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+    const int glyphs = static_cast<int>((5000 + s.glyphFaces - 1) / s.glyphFaces);
+    for (int i = 0; i < glyphs; ++i) {
+        D3DXMATRIX mirror, toCentre, rx, ry, back, scale, place, world;
+        D3DXMatrixScaling(&mirror, 1, 1, -1);
+        D3DXMatrixTranslation(&toCentre, -10, -15, 6);
+        D3DXMatrixRotationX(&rx, 0.314159f);
+        D3DXMatrixRotationY(&ry, -0.314159f);
+        D3DXMatrixTranslation(&back, 10, 15, -6);
+        D3DXMatrixScaling(&scale, 1.4f, 1.4f, 1.4f);
+        D3DXMatrixTranslation(&place, 40.0f + (i % 13) * 28.0f + (i / 13) * 380.0f, 8.0f, 16512.0f);
+        world = mirror * toCentre * rx * ry * back * scale * place;
+        d->SetTransform(D3DTS_WORLD, &world);
+        s.glyph->DrawSubset(0);
+        s.pixels[4] += platform::testing::LastDrawPixels(d);
+        s.meshTriangles += s.glyphFaces;
+    }
+    d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_CURRENT);
+}
+
 void DrawFrame(Scene& s, Parts& t)
 {
     IDirect3DDevice8* d = s.device;
@@ -310,46 +357,7 @@ void DrawFrame(Scene& s, Parts& t)
     }
     lap(t.flaps);
 
-    // Heads-up text: lit glyph meshes under two directional lights with an ambient texture factor.
-    d->SetTexture(0, nullptr);
-    d->SetRenderState(D3DRS_LIGHTING, TRUE);
-    d->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
-    D3DLIGHT8 light{};
-    light.Type = D3DLIGHT_DIRECTIONAL;
-    light.Direction = {-5.0f, 2.5f, -10.0f};
-    light.Diffuse = {1.26f, 0.56f, 0.0f, 1.0f};
-    d->SetLight(0, &light);
-    light.Direction = {5.0f, 2.5f, -10.0f};
-    light.Diffuse = {0.24f, 1.08f, 0.0f, 1.0f};
-    d->SetLight(1, &light);
-    d->LightEnable(0, TRUE);
-    d->LightEnable(1, TRUE);
-    D3DMATERIAL8 material{};
-    material.Diffuse = material.Ambient = {0.9f, 0.9f, 0.9f, 1.0f};
-    d->SetMaterial(&material);
-    d->SetRenderState(D3DRS_TEXTUREFACTOR, 0x30303000);
-    d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_ADD);
-    d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-    d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
-    const int glyphs = static_cast<int>((5000 + s.glyphFaces - 1) / s.glyphFaces);
-    for (int i = 0; i < glyphs; ++i) {
-        D3DXMATRIX mirror, toCentre, rx, ry, back, scale, place, world;
-        D3DXMatrixScaling(&mirror, 1, 1, -1);
-        D3DXMatrixTranslation(&toCentre, -10, -15, 6);
-        D3DXMatrixRotationX(&rx, 0.314159f);
-        D3DXMatrixRotationY(&ry, -0.314159f);
-        D3DXMatrixTranslation(&back, 10, 15, -6);
-        D3DXMatrixScaling(&scale, 1.4f, 1.4f, 1.4f);
-        D3DXMatrixTranslation(&place, 40.0f + (i % 13) * 28.0f + (i / 13) * 380.0f, 8.0f, 16512.0f);
-        world = mirror * toCentre * rx * ry * back * scale * place;
-        d->SetTransform(D3DTS_WORLD, &world);
-        s.glyph->DrawSubset(0);
-        s.pixels[4] += platform::testing::LastDrawPixels(d);
-        s.meshTriangles += s.glyphFaces;
-    }
-    d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-    d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_CURRENT);
+    DrawMeshes(s);
     lap(t.meshes);
 
     // The impact effects' points.
@@ -448,6 +456,27 @@ int main()
     }
     SetupScene(scene);
 
+    if (std::getenv("QV_BENCH_RASTER_MESHES")) {
+        // The lit meshes alone, drawn over and over on one thread after a frame: for profiling them.
+        platform::testing::SetRasterThreads(1);
+        Parts t;
+        DrawFrame(scene, t);
+        scene.device->BeginScene();
+        scene.device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+        std::vector<double> times;
+        for (int i = 0; i < gFrames; ++i) {
+            const double start = NowMs();
+            DrawMeshes(scene);
+            times.push_back(NowMs() - start);
+        }
+        scene.device->EndScene();
+        const double triangles = static_cast<double>(scene.meshTriangles) / (gFrames + 1);
+        const double median = Median(times), fastest = *std::min_element(times.begin(), times.end());
+        std::printf("raster lit meshes alone: median %.3f ms, fastest %.3f ms\n", median, fastest);
+        std::printf("raster lit meshes alone per triangle: median %.4f us, fastest %.4f us\n",
+                    median * 1000.0 / triangles, fastest * 1000.0 / triangles);
+        return 0;
+    }
     std::vector<double> frames;
     std::vector<Parts> parts;
     Run(scene, frames, parts);

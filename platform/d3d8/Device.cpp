@@ -729,7 +729,13 @@ void Device::BuildPixelSetup(const FvfLayout& /*layout*/, PixelSetup& setup) con
     setup.alphaFunc = rs[D3DRS_ALPHAFUNC];
     setup.alphaRef = rs[D3DRS_ALPHAREF] & 0xFF;
     setup.alphaMask = CompareMask(setup.alphaFunc);
-    for (uint32_t a = 0; a < 256; ++a) setup.alphaPasses[a] = CompareByMask(setup.alphaMask, a, setup.alphaRef);
+    // The table changes only with the comparison or the reference.
+    const uint32_t alphaKey = setup.alphaMask << 8 | setup.alphaRef;
+    if (setup.alphaPassesKey != alphaKey) {
+        for (uint32_t a = 0; a < 256; ++a)
+            setup.alphaPasses[a] = CompareByMask(setup.alphaMask, a, setup.alphaRef);
+        setup.alphaPassesKey = alphaKey;
+    }
     const bool depth = !depth_.empty() && rs[D3DRS_ZENABLE] != D3DZB_FALSE;
     setup.depthTest = depth;
     setup.depthFunc = rs[D3DRS_ZFUNC];

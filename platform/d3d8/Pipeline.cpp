@@ -68,6 +68,18 @@ Rgba FromDword(DWORD c)
 
 float Clamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 
+// Writes the indices of the entries of `use` that are at least `least` to `out`, in order; answers how many.
+// (Without a branch per entry: which vertices a draw uses is hard to foresee.)
+size_t Gather(const std::vector<uint8_t>& use, uint8_t least, UINT* out)
+{
+    size_t count = 0;
+    for (size_t index = 0; index < use.size(); ++index) {
+        out[count] = static_cast<UINT>(index);
+        count += use[index] >= least;
+    }
+    return count;
+}
+
 // Distances to the clip planes of clip space (inside when not negative).
 constexpr int kClipPlanes = 7;
 [[gnu::always_inline]] inline float PlaneDistance(int plane, float x, float y, float z, float w)
@@ -595,7 +607,11 @@ UINT VertexPipeline::BuildOrder(UINT count)
                 order_[i] = i;
         break;
     }
-    return *std::max_element(order_.begin(), order_.end());
+    // (A plain loop over the values, which the compiler vectorises.)
+    UINT highest = 0;
+    for (const UINT vertex : order_)
+        highest = std::max(highest, vertex);
+    return highest;
 }
 
 [[gnu::always_inline]] inline VertexPipeline::Fate
@@ -739,9 +755,8 @@ HRESULT VertexPipeline::Prepare(const DrawCall& call, const DeviceState& state)
     auto data = [&](UINT index) { return call.vertices + size_t{index} * call.stride; };
     for (UINT index : order_)
         use_[index] = kPlaced;
-    placed_.clear();
-    for (UINT index = 0; index <= highest; ++index)
-        if (use_[index] != kUnused) placed_.push_back(index);
+    placed_.resize(size_t{highest} + 1);
+    placed_.resize(Gather(use_, kPlaced, placed_.data()));
     if (transformed_) {
         for (UINT index : placed_)
             PlaceScreenVertex(data(index), processed_[index]);
@@ -763,9 +778,8 @@ HRESULT VertexPipeline::Prepare(const DrawCall& call, const DeviceState& state)
             if (fate == Fate::Fill || fate == Fate::Clip) use_[v[0]] = use_[v[1]] = use_[v[2]] = kColoured;
         }
     }
-    coloured_.clear();
-    for (UINT index : placed_)
-        if (use_[index] == kColoured) coloured_.push_back(index);
+    coloured_.resize(placed_.size());
+    coloured_.resize(Gather(use_, kColoured, coloured_.data()));
     for (UINT index : coloured_)
         ColourVertex(data(index), processed_[index]);
     // Lit without specular light and with emissive and ambient from the material (the glyphs of text), all at

@@ -138,9 +138,10 @@ void PlanRaster(const PixelSetup& setup, const RenderTarget& target, const Raste
         p.colorPassThrough = !st.textured && ReadsTexture(st.colorOp, st.colorArg1, st.colorArg2);
         p.alphaDisabled = st.alphaOp == D3DTOP_DISABLE;
         p.alphaPassThrough = !st.textured && ReadsTexture(st.alphaOp, st.alphaArg1, st.alphaArg2);
+        // (Only textured stages choose levels, among the texture's levels.)
         const double bias = static_cast<double>(st.lodBias);
-        p.minifyAbove = std::exp2(-2.0 * bias);
-        for (int k = 0; k < kMaxLevels; ++k)
+        if (st.textured) p.minifyAbove = std::exp2(-2.0 * bias);
+        for (int k = 0; k < (st.textured ? st.texture.levels : 0); ++k)
             p.levelFrom[k] = std::exp2(2.0 * k - 1.0 - 2.0 * bias);
         auto linear = [](DWORD f) { return f == D3DTEXF_LINEAR || f == D3DTEXF_ANISOTROPIC; };
         p.footprintMatters = (st.mipFilter != D3DTEXF_NONE && st.texture.levels > 1) ||
@@ -204,6 +205,7 @@ void Rasterizer::Begin(const RasterPlan& plan, Band band)
     band_ = band;
     pixels_ = 0;
     quadsFilled_ = 0;
+    flatKnown_ = false;
 }
 
 // ---- triangles
@@ -654,6 +656,25 @@ bool Rasterizer::Fill(const ScreenVertex* const v[3], int provoking, const Scree
     // * 256. From row to row N and M change by the same amount, so the bounds are walked with a quotient and
     // a remainder instead of dividing on every row. A horizontal edge (A = 0) takes whole rows, E = B py + C
     // >= bias: it bounds the rows instead.
+    const RowSpansFunction flat =
+        !ctx.diffuseVarying && !(ctx.specularVarying && ps.addSpecular) ? plan_->flat : nullptr;
+    if (flat && flatKnown_ && flatDiffuse_ == ctx.diffuse && flatSpecular_ == ctx.specular) {
+        ctx.flatColourReady = true;
+        ctx.flatColour = flatColour_;
+    }
+    const SpanFunction spanLoop = plan_->span;
+    auto span = [&](const RowSpan* spans, int count) {
+        if (flat) {
+            flat(ctx, spans, count);
+            if (ctx.flatColourReady) {
+                flatKnown_ = true;
+                flatDiffuse_ = ctx.diffuse, flatSpecular_ = ctx.specular, flatColour_ = ctx.flatColour;
+            }
+            return;
+        }
+        for (int i = 0; i < count; ++i)
+            spanLoop(ctx, spans[i].y, spans[i].x0, spans[i].x1);
+    };
     int firstRow = bandFirst, lastRow = rowLast;
     for (int k = 0; k < corners; ++k) {
         if (A[k] != 0) continue;
@@ -695,14 +716,6 @@ bool Rasterizer::Fill(const ScreenVertex* const v[3], int provoking, const Scree
     }
     const RowWalk walk{lefts,   rights,   leftCount, rightCount, firstRow,
                        lastRow, colFirst, colLast,   band_,      plan_->narrowWalks};
-    const RowSpansFunction flat =
-        !ctx.diffuseVarying && !(ctx.specularVarying && ps.addSpecular) ? plan_->flat : nullptr;
-    const SpanFunction spanLoop = plan_->span;
-    auto span = [&](const RowSpan* spans, int count) {
-        if (flat) return flat(ctx, spans, count);
-        for (int i = 0; i < count; ++i)
-            spanLoop(ctx, spans[i].y, spans[i].x0, spans[i].x1);
-    };
     WalkPolygon(walk, span);
     return true;
 }

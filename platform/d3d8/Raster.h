@@ -119,6 +119,7 @@ struct PixelSetup {
     uint32_t alphaRef = 0;
     uint32_t alphaMask = 7; // CompareMask(alphaFunc)
     bool alphaPasses[256] = {}; // the alpha test's answer for each alpha
+    uint32_t alphaPassesKey = ~0u; // alphaMask << 8 | alphaRef the table was made for (none yet)
     bool depthTest = false;
     DWORD depthFunc = D3DCMP_LESSEQUAL;
     uint32_t depthMask = 3; // CompareMask(depthFunc)
@@ -227,6 +228,11 @@ private:
 
     const RasterPlan* plan_ = nullptr;
     Band band_;
+    // The last colour of one-colour polygons the stage cascade worked out, with the diffuse and specular
+    // colours it came from: the draw's states are the same for all its polygons, and neighbouring polygons
+    // often have one colour.
+    bool flatKnown_ = false;
+    uint32_t flatDiffuse_ = 0, flatSpecular_ = 0, flatColour_ = 0;
     uint64_t pixels_ = 0;
     uint64_t quadsFilled_ = 0;
 };

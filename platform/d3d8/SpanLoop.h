@@ -171,13 +171,45 @@ void FlatSpans(const SpanContext& ctx, const RowSpan* spans, int count)
 {
     const PixelSetup& ps = *ctx.setup;
     const RenderTarget& rt = *ctx.target;
-    if (ctx.pixelCounter)
+    if (ctx.pixelCounter) {
+        uint64_t pixels = 0;
         for (int i = 0; i < count; ++i)
-            *ctx.pixelCounter += static_cast<uint64_t>(spans[i].x1 - spans[i].x0 + 1);
+            pixels += static_cast<uint64_t>(spans[i].x1 - spans[i].x0 + 1);
+        *ctx.pixelCounter += pixels;
+    }
     const uint32_t colour = FlatColour<C>(ctx);
     if (A == AlphaKind::Any && ps.alphaTest && !ps.alphaPasses[colour >> 24]) return;
     const uint32_t stored =
         rt.format == D3DFMT_X8R8G8B8 ? (colour | kAlphaMask) : StoreForTarget(rt.format, colour);
+    if constexpr (D == DepthKind::Any && O == OutputKind::Write) {
+        // Depth tested and written, the colour written (lit text): what FillFlat does, with the states read
+        // once for all the spans rather than once a span.
+        if (ps.depthTest && ps.depthWrite) {
+            uint32_t* const colours = rt.colour;
+            uint16_t* const depths = rt.depth;
+            const size_t width = static_cast<size_t>(rt.width);
+            const uint32_t depthMask = ps.depthMask;
+            for (int i = 0; i < count; ++i) {
+                const RowSpan& span = spans[i];
+                int64_t z, dz;
+                bool zInRange;
+                StartDepth(ctx, span.y, span.x0, span.x1, z, dz, zInRange);
+                uint32_t* const colourRow = colours + static_cast<size_t>(span.y) * width;
+                uint16_t* const depthRow = depths + static_cast<size_t>(span.y) * width;
+                // Without a branch per pixel: which pixels pass is hard to foresee, and a failing pixel
+                // keeps its values (the band alone writes its rows).
+                for (int x = span.x0; x <= span.x1; ++x) {
+                    const uint32_t z16 = DepthAt(z, zInRange);
+                    z += dz;
+                    const uint32_t held = depthRow[x];
+                    const bool pass = CompareByMask(depthMask, z16, held);
+                    colourRow[x] = pass ? stored : colourRow[x];
+                    depthRow[x] = static_cast<uint16_t>(pass ? z16 : held);
+                }
+            }
+            return;
+        }
+    }
     for (int i = 0; i < count; ++i)
         FillFlat<D, O>(ctx, colour, stored, spans[i].y, spans[i].x0, spans[i].x1);
 }

@@ -417,6 +417,34 @@ TEST(RasterStages, AStageReadingAnAbsentTexturePassesItsInputThrough)
     EXPECT_EQ(device.Frame()[0], 0xFF336699u);
 }
 
+TEST(RasterStages, PolygonsOfOneColourTakeTheirOwnColourAndTheirDrawsFactor)
+{
+    // Untextured stages adding the texture factor: the colour a polygon of one colour ends with depends on
+    // its diffuse colour and its draw's factor, also among neighbours in a draw and from draw to draw.
+    Device device(8, 2);
+    ASSERT_TRUE(device);
+    device.FlatStates();
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_ADD);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+    const DWORD factors[2] = {0x00102030, 0x00300000};
+    const DWORD diffuse[4] = {0xFF400000, 0xFF400000, 0xFF004000, 0xFF400000};
+    for (int row = 0; row < 2; ++row) {
+        device->SetRenderState(D3DRS_TEXTUREFACTOR, factors[row]);
+        std::vector<TLVertex> quads;
+        for (int i = 0; i < 4; ++i) {
+            const auto q = Quad(2.0f * i, static_cast<float>(row), 2.0f * i + 2, row + 1.0f, diffuse[i]);
+            quads.insert(quads.end(), q.begin(), q.end());
+        }
+        device.DrawTL(D3DPT_TRIANGLELIST, quads, 8);
+    }
+    const auto frame = device.Frame();
+    for (int row = 0; row < 2; ++row)
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(frame[row * 8 + 2 * i] & 0xFFFFFF, (diffuse[i] + factors[row]) & 0xFFFFFF)
+                << "row " << row << " polygon " << i;
+}
+
 TEST(RasterPoints, PointsCoverTheirSquareAndBlend)
 {
     Device device(8, 8);
