@@ -87,7 +87,7 @@ run_fuzzers() {
   done
 }
 
-# The per-user folders of the XDG base directories; a relative value is ignored, as the specification says.
+# The per-user folders of the XDG base directories; a relative value is ignored, as the XDG rules have it.
 xdg_dir() {
   case "$1" in /*) printf '%s\n' "$1" ;; *) printf '%s\n' "$2" ;; esac
 }

@@ -72,6 +72,15 @@ char32_t NextCharacter(const std::string& text, size_t& i)
     return value;
 }
 
+// An event of the desktop itself (focus, the end of the program), for a top-level window or for all.
+void InjectDesktopEvent(video::InputEvent::Type type, HWND topLevel)
+{
+    video::InputEvent e;
+    e.type = type;
+    e.window = topLevel;
+    Headless().Inject(e);
+}
+
 } // namespace
 
 void UseHeadlessDisplay(int width, int height, int bitsPerPixel, int refreshRate)
@@ -145,25 +154,17 @@ void KeyUp(int virtualKey)
 
 void GiveDesktopFocus(HWND topLevel)
 {
-    video::InputEvent e;
-    e.type = video::InputEvent::Type::FocusIn;
-    e.window = topLevel;
-    Headless().Inject(e);
+    InjectDesktopEvent(video::InputEvent::Type::FocusIn, topLevel);
 }
 
 void EndProgram()
 {
-    video::InputEvent e;
-    e.type = video::InputEvent::Type::Quit;
-    Headless().Inject(e);
+    InjectDesktopEvent(video::InputEvent::Type::Quit, nullptr);
 }
 
 void TakeDesktopFocus(HWND topLevel)
 {
-    video::InputEvent e;
-    e.type = video::InputEvent::Type::FocusOut;
-    e.window = topLevel;
-    Headless().Inject(e);
+    InjectDesktopEvent(video::InputEvent::Type::FocusOut, topLevel);
 }
 
 void PressKey(int virtualKey, char32_t text)

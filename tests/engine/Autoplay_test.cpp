@@ -10,21 +10,11 @@
 #include <vector>
 
 #include "support/RunTool.h"
+#include "support/Sanitized.h"
 #include "support/TempDir.h"
 
 namespace {
 
-// The sanitizer build runs unoptimised, some fifty times slower: there the games are short.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QV_SANITIZED 1
-#endif
-#endif
-#ifdef QV_SANITIZED
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
 const std::string kFrames = kSanitized ? "120" : "1800";
 
 std::string ReadAll(const std::string& path)

@@ -21,7 +21,9 @@
 #include "engine/GameWinMain.h"
 #include "engine/MessageDisplay.h"
 #include "platform_testing.h"
+#include "support/DemoData.h"
 #include "support/GameFixture.h"
+#include "support/Sanitized.h"
 #include "support/TempDir.h"
 #include "targets/BillboardSprite.h"
 #include "targets/BillboardWave.h"
@@ -33,22 +35,6 @@ namespace playtest {
 
 namespace pt = platform::testing;
 
-// The sanitizer build runs unoptimised and draws some fifty times slower: there tests take longer steps.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QV_SANITIZED 1
-#endif
-#endif
-#ifdef QV_SANITIZED
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-
-inline std::string ContentFile(const char* name)
-{
-    return std::string(QV_CONTENT_DIR) + "/" + name;
-}
 
 // The billboards of the rules level, by their number in the level file. The level is 1000 pixels wide and the
 // camera stays at its left edge: the edge enemy straddles the screen's right edge, the far enemy is off
@@ -114,18 +100,14 @@ class GamePlay : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        if (!std::filesystem::exists(ContentFile("Quelvar.cfs")) ||
-            !std::filesystem::exists(ContentFile("Quelvar.dll")))
+        if (!DemoDataBuilt())
             GTEST_SKIP() << "the demo data set is not built (" << QV_CONTENT_DIR << ")";
         pt::UseHeadlessDisplay();
         pt::UseManualClock(true);
         pt::UseAudioOutput(pt::AudioOutput::None);
         FSOUND_Init(44100, 16, 1);
-        mResources = LoadLibraryA(ContentFile("Quelvar.dll").c_str());
+        mResources = LoadDemoTexts();
         ASSERT_NE(mResources, nullptr);
-        HRSRC found = FindResourceA(mResources, MAKEINTRESOURCEA(TEXT_RESOURCE_ID), TEXT_RESOURCE_TYPE);
-        TextTable::LoadTexts(LockResource(LoadResource(mResources, found)),
-                             SizeofResource(mResources, found));
         gArchive.Open(ContentFile("Quelvar.cfs").c_str());
 
         // The game window's class, as the entry point registers it.

@@ -12,17 +12,13 @@
 #include "launcher/MainWindow.h"
 #include "platform_testing.h"
 #include "startup/BackgroundMute.h"
+#include "support/DemoData.h"
 #include "support/TempDir.h"
 #include "text/TextTable.h"
 
 namespace launchertest {
 
 namespace pt = platform::testing;
-
-inline std::string ContentFile(const char* name)
-{
-    return std::string(QV_CONTENT_DIR) + "/" + name;
-}
 
 // A game that plays by a script: it records what the launcher gave it and returns the results it was told.
 struct ScriptedGame : GameHost {
@@ -64,18 +60,14 @@ class LauncherTest : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        if (!std::filesystem::exists(ContentFile("Quelvar.cfs")) ||
-            !std::filesystem::exists(ContentFile("Quelvar.dll")))
+        if (!DemoDataBuilt())
             GTEST_SKIP() << "the demo data set is not built (" << QV_CONTENT_DIR << ")";
         pt::UseHeadlessDisplay();
         pt::UseManualClock(true);
         pt::UseAudioOutput(pt::AudioOutput::Headless);
         FSOUND_Init(44100, 16, 1);
-        mResources = LoadLibraryA(ContentFile("Quelvar.dll").c_str());
+        mResources = LoadDemoTexts();
         ASSERT_NE(mResources, nullptr);
-        HRSRC found = FindResourceA(mResources, MAKEINTRESOURCEA(TEXT_RESOURCE_ID), TEXT_RESOURCE_TYPE);
-        TextTable::LoadTexts(LockResource(LoadResource(mResources, found)),
-                             SizeofResource(mResources, found));
         static bool archiveOpen = false;
         if (!archiveOpen) gArchive.Open(ContentFile("Quelvar.cfs").c_str());
         archiveOpen = true;

@@ -9,21 +9,11 @@
 #include "launcher/CongratulationsWindow.h"
 #include "launcher/HighscoresWindow.h"
 #include "startup/GameSeat.h"
+#include "support/Sanitized.h"
 
 using namespace launchertest;
 
 namespace {
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QV_SANITIZED 1
-#endif
-#endif
-#ifdef QV_SANITIZED
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // The launcher's seat at the game, with the simulated player at the controls while the loop runs.
 struct SelfPlayingSeat : GameSeat {

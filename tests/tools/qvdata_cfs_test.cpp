@@ -4,18 +4,11 @@
 #include <iterator>
 #include <random>
 
+#include "QvdataTool.h"
 #include "support/RunTool.h"
 #include "support/TempDir.h"
 
 namespace {
-
-std::string Qvdata(const std::string& args) { return std::string(QVDATA_PATH) + " " + args; }
-
-std::string ReadFile(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // A folder of files: packable text, incompressible noise, an empty file, nested folders, mixed case.
 void MakeTree(const TempDir& dir)

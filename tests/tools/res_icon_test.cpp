@@ -11,28 +11,12 @@
 #include <vector>
 
 #include "image/Picture.h"
+#include "QvdataTool.h"
 #include "platform_testing.h"
 #include "support/RunTool.h"
 #include "support/TempDir.h"
 
 namespace {
-
-std::string Qvdata(const std::string& args)
-{
-    return std::string(QVDATA_PATH) + " " + args;
-}
-
-std::string ReadFile(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void Put(std::string& s, uint32_t v, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        s += static_cast<char>(v >> (8 * i));
-}
 
 // An icon image in its bitmap form: the header (height counting the mask too), the colour table, the colour
 // rows and the mask rows, both bottom row first. `colour` gives 0xAARRGGBB (32 bits) or a palette index.

@@ -8,28 +8,12 @@
 #include <sstream>
 #include <string>
 
+#include "QvdataTool.h"
 #include "support/RunTool.h"
 #include "support/TempDir.h"
 #include "win32_kernel.h"
 
 namespace {
-
-std::string Qvdata(const std::string& args)
-{
-    return std::string(QVDATA_PATH) + " " + args;
-}
-
-std::string ReadFile(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void Put(std::string& s, uint32_t v, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        s += static_cast<char>(v >> (8 * i));
-}
 
 // A BMP file of w x h 24-bit pixels (the pixels themselves do not matter here).
 std::string Bmp(int w, int h)
