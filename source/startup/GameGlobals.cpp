@@ -70,16 +70,9 @@ std::optional<std::string> AudioSwitchValue(const std::string& line)
 
 // Names the playback device before the sound library opens it: the switch's choice for this run, else the
 // one "options.ini" keeps.
-std::string ChooseAudioDevice(const GameGlobals::Switches& switches)
+std::string ChooseAudioDevice(const GameGlobals::Switches& switches, const PlayerFiles::ExtraOptions& saved)
 {
-    std::string device;
-    if (switches.audioDevice) {
-        device = *switches.audioDevice;
-    } else {
-        PlayerFiles::ExtraOptions extra;
-        PlayerFiles::ReadOptions(&extra);
-        device = extra.audioDevice;
-    }
+    const std::string device = switches.audioDevice ? *switches.audioDevice : saved.audioDevice;
     FSOUND_SetOutputDevice(device.c_str());
     return device;
 }
@@ -109,9 +102,9 @@ GameGlobals::Switches GameGlobals::ParseSwitches(const char* commandLine)
     return s;
 }
 
-void GameGlobals::StartSound(const Switches& switches)
+void GameGlobals::StartSound(const Switches& switches, const PlayerFiles::ExtraOptions& saved)
 {
-    const std::string device = ChooseAudioDevice(switches);
+    const std::string device = ChooseAudioDevice(switches, saved);
     FSOUND_Init(44100, 16, 1);
     // Without any sound there is nothing to say: the game runs silently, as on a machine without a device.
     if (!device.empty() && FSOUND_GetMaxSamples() != 0 && device != FSOUND_GetOutputDevice())
@@ -121,17 +114,18 @@ void GameGlobals::StartSound(const Switches& switches)
     mbSoundStarted = true;
 }
 
-void GameGlobals::ChooseScaling(const Switches& switches)
+void GameGlobals::ChooseScaling(const Switches& switches, const PlayerFiles::ExtraOptions& saved)
 {
-    PlayerFiles::ExtraOptions saved;
-    if (!switches.wholeNumberScaling) PlayerFiles::ReadOptions(&saved);
     QvSetWholeNumberScaling(switches.wholeNumberScaling || saved.wholeNumberScaling ? TRUE : FALSE);
 }
 
 void GameGlobals::ReadCommandLine(HINSTANCE instance, const char* commandLine, WNDPROC gameWindowProcedure)
 {
     const Switches s = ParseSwitches(commandLine);
-    StartSound(s);
+    // What "options.ini" keeps beyond the launcher's five fields, for the choices a switch may override.
+    PlayerFiles::ExtraOptions saved;
+    PlayerFiles::ReadOptions(&saved);
+    StartSound(s, saved);
     mhInstance = instance;
 
     WNDCLASSEXA windowClass{};
@@ -151,7 +145,7 @@ void GameGlobals::ReadCommandLine(HINSTANCE instance, const char* commandLine, W
     // -1 (no switch) asks for the automatic choice, as any number the machine has no adapter for.
     gGame.SelectAdapter(static_cast<UINT>(s.adapterRequest), nullptr);
     mbNoHardwareCursor = s.noHardwareCursor;
-    ChooseScaling(s);
+    ChooseScaling(s, saved);
 }
 
 unsigned GameGlobals::CurrentAdapter() const

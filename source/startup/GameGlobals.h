@@ -12,6 +12,10 @@
 
 #include "win32.h"
 
+namespace PlayerFiles {
+struct ExtraOptions;
+}
+
 class GameGlobals {
   public:
     // Every instance of the program names the same mutex.
@@ -62,12 +66,12 @@ class GameGlobals {
     static Switches ParseSwitches(const char* commandLine);
 
     // Starts the sound library on the playback device that the "/audio" switch names for this run, else on
-    // the one "options.ini" keeps; a device that cannot be had leaves the default one playing, with one line
-    // on standard error.
-    void StartSound(const Switches& switches);
+    // the one "options.ini" keeps (saved); a device that cannot be had leaves the default one playing, with
+    // one line on standard error.
+    void StartSound(const Switches& switches, const PlayerFiles::ExtraOptions& saved);
     // Full screen at whole multiples of 800 x 600 when the "/integerscale" switch asks for it, else when
-    // "options.ini" keeps that choice.
-    static void ChooseScaling(const Switches& switches);
+    // "options.ini" keeps that choice (saved).
+    static void ChooseScaling(const Switches& switches, const PlayerFiles::ExtraOptions& saved);
 
   private:
     void Release();

@@ -11,6 +11,7 @@
 #include "fsound.h"
 #include "platform_testing.h"
 #include "qv_display.h"
+#include "launcher/PlayerFiles.h"
 #include "startup/GameGlobals.h"
 #include "startup/StartUp.h"
 #include "support/RunTool.h"
@@ -42,6 +43,14 @@ void Stage(const fs::path& folder, bool withLibrary, bool withArchive)
     fs::copy_file(QUELVAR_PATH, folder / "quelvar", fs::copy_options::overwrite_existing);
     if (withLibrary) fs::copy_file(std::string(QV_CONTENT_DIR) + "/Quelvar.dll", folder / "Quelvar.dll");
     if (withArchive) fs::copy_file(std::string(QV_CONTENT_DIR) + "/Quelvar.cfs", folder / "Quelvar.cfs");
+}
+
+// What "options.ini" in the current folder keeps beyond the launcher's fields, as start-up reads it.
+PlayerFiles::ExtraOptions SavedOptions()
+{
+    PlayerFiles::ExtraOptions saved;
+    PlayerFiles::ReadOptions(&saved);
+    return saved;
 }
 
 const std::string HEADLESS = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy LANG=C.UTF-8 ";
@@ -146,7 +155,7 @@ TEST(StartUp, SoundStartsOnTheChosenDeviceOrSaysThatTheDefaultPlays)
         std::remove("options.ini");
         if (c.optionsFile) dir.Write("options.ini", c.optionsFile);
         ::testing::internal::CaptureStderr();
-        gGameGlobals.StartSound(GameGlobals::ParseSwitches(c.commandLine.c_str()));
+        gGameGlobals.StartSound(GameGlobals::ParseSwitches(c.commandLine.c_str()), SavedOptions());
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.printed) << c.what;
         EXPECT_EQ(FSOUND_GetMaxSamples(), 1024) << c.what;
         EXPECT_EQ(std::string(FSOUND_GetOutputDevice()), c.opened) << c.what;
@@ -174,7 +183,7 @@ TEST(StartUp, WholeNumberScalingFromTheSwitchOrTheOptionsFile)
     for (const auto& c : cases) {
         std::remove("options.ini");
         if (c.optionsFile) dir.Write("options.ini", c.optionsFile);
-        GameGlobals::ChooseScaling(GameGlobals::ParseSwitches(c.commandLine));
+        GameGlobals::ChooseScaling(GameGlobals::ParseSwitches(c.commandLine), SavedOptions());
         EXPECT_EQ(pt::WholeNumberScaling(), c.scaling) << c.what;
     }
     QvSetWholeNumberScaling(FALSE);
