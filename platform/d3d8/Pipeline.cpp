@@ -4,6 +4,15 @@
 #include <cmath>
 #include <cstring>
 
+// The loops that place and light a draw's vertices a batch at a time are built for AVX-512 and AVX2 as well,
+// and the processor's best form is chosen when the library loads: the same operations on wider registers, so
+// the same values (contraction stays off).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define QV_VERTEX_CLONES __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+#else
+#define QV_VERTEX_CLONES
+#endif
+
 namespace platform::d3d {
 namespace {
 
@@ -358,7 +367,7 @@ void VertexPipeline::ColourVertex(const uint8_t* data, ClipVertex& out) const
         s.specular[0] = s.specular[1] = s.specular[2] = s.specular[3] = 0.0f;
 }
 
-void VertexPipeline::LightVertices(const UINT* which, size_t count)
+QV_VERTEX_CLONES void VertexPipeline::LightVertices(const UINT* which, size_t count)
 {
     constexpr size_t kBatch = 64;
     alignas(64) float n0[kBatch], n1[kBatch], n2[kBatch], nl[kBatch];
@@ -524,7 +533,7 @@ void VertexPipeline::Project(ClipVertex& v) const
     SnapToGrid(v.s);
 }
 
-void VertexPipeline::PlaceVertices(const UINT* which, size_t count)
+QV_VERTEX_CLONES void VertexPipeline::PlaceVertices(const UINT* which, size_t count)
 {
     constexpr size_t kBatch = 64;
     alignas(64) float px[kBatch], py[kBatch], pz[kBatch];

@@ -94,6 +94,13 @@ auto PickSpecialised(AlphaKind a, DepthKind d, OutputKind o)
                                : PickOutput<T, C, AlphaKind::Any, DepthKind::Any, kFlat>(o);
 }
 
+// The wide kernel's fill of small polygons of one colour, where the states are those it has.
+template <CombineKind C> PolygonFunction PickPolygon(AlphaKind a, DepthKind d, OutputKind o)
+{
+    if (d != DepthKind::Any || o != OutputKind::Write || !WidePolygonsAvailable()) return nullptr;
+    return a == AlphaKind::Off ? &FlatPolygon<C, AlphaKind::Off> : &FlatPolygon<C, AlphaKind::Any>;
+}
+
 // The planes of one attribute over a triangle whose vertex positions (in pixels, relative to vertex 0) are
 // given, or nothing when the three values are equal.
 Plane MakePlane(double f0, double f1, double f2, double x0, double y0, double dx1, double dy1, double dx2,
@@ -161,6 +168,7 @@ void PlanRaster(const PixelSetup& setup, const RenderTarget& target, const Raste
         &SpanLoop<TexKind::Any, CombineKind::Generic, AlphaKind::Any, DepthKind::Any, OutputKind::Any>;
     // Untextured loops fill spans of one colour with FlatSpan, which Fill may call directly.
     plan.flat = nullptr;
+    plan.polygon = nullptr;
     const bool shade = !(o == OutputKind::None && a == AlphaKind::Off);
     plan.wide = specialised && WideSpansAvailable();
     if (!specialised || setup.addSpecular) return;
@@ -171,6 +179,7 @@ void PlanRaster(const PixelSetup& setup, const RenderTarget& target, const Raste
                                   (p0.alphaDisabled || p0.alphaPassThrough))) {
         plan.span = PickSpecialised<TexKind::None, CombineKind::Diffuse>(a, d, o);
         if (shade) plan.flat = PickSpecialised<TexKind::None, CombineKind::Diffuse, true>(a, d, o);
+        plan.polygon = PickPolygon<CombineKind::Diffuse>(a, d, o);
         return;
     }
     // Stages without any texture (lit text with a texture factor, say): the general cascade without samplers.
@@ -179,6 +188,7 @@ void PlanRaster(const PixelSetup& setup, const RenderTarget& target, const Raste
     if (!anyTexture) {
         plan.span = PickSpecialised<TexKind::None, CombineKind::Generic>(a, d, o);
         if (shade) plan.flat = PickSpecialised<TexKind::None, CombineKind::Generic, true>(a, d, o);
+        plan.polygon = PickPolygon<CombineKind::Generic>(a, d, o);
         return;
     }
     if (setup.stageCount != 1 || !s0.textured) return;
@@ -305,7 +315,7 @@ struct RowWalk {
 
 // Hands the band's rows that have covered pixels to spans(const RowSpan*, int count), a batch at a time.
 // kLefts and kRights fix the numbers of left and right edges, or are 0 for numbers known only at run time.
-template <int kLefts, int kRights, typename Spans> void WalkRows(const RowWalk& walk, Spans spans)
+template <int kLefts, int kRights, typename Spans> void WalkRows(const RowWalk& walk, const Spans& spans)
 {
     constexpr int kMost = 4;
     const int leftCount = kLefts ? kLefts : walk.leftCount, rightCount = kRights ? kRights : walk.rightCount;
@@ -377,7 +387,7 @@ bool WalkFitsNarrow(const RowWalk& walk)
 
 // WalkRows with every edge in a 32-bit lane of one register, stepped together: left edges in the first kLefts
 // lanes, right edges in the next kRights. The same steps as WalkRows, for walks that fit (WalkFitsNarrow).
-template <int kLefts, int kRights, typename Spans> void WalkRowsNarrow(const RowWalk& walk, Spans spans)
+template <int kLefts, int kRights, typename Spans> void WalkRowsNarrow(const RowWalk& walk, const Spans& spans)
 {
     static_assert(kLefts + kRights <= 4);
     alignas(16) int32_t q[4] = {}, r[4] = {}, a[4] = {}, aLess1[4], step[4] = {}, dr[4] = {};
@@ -435,7 +445,7 @@ template <int kLefts, int kRights, typename Spans> void WalkRowsNarrow(const Row
 #endif
 
 // The walk of a polygon's rows, by the numbers of its left and right edges.
-template <typename Spans> void WalkPolygon(const RowWalk& walk, Spans spans)
+template <typename Spans> void WalkPolygon(const RowWalk& walk, const Spans& spans)
 {
     const int edges = walk.leftCount * 4 + walk.rightCount;
 #if defined(__SSE2__)
@@ -475,6 +485,29 @@ template <typename Spans> void WalkPolygon(const RowWalk& walk, Spans spans)
     default:
         return WalkRows<0, 0>(walk, spans);
     }
+}
+
+// The edges of a convex polygon for the wide kernel, relative to the pixel centre of column colFirst and row
+// rowFirst (see Fill for E, A, B, C and the bias); false where the values over its columns and rows may not fit
+// in 32 bits.
+bool SetUpWidePolygon(const int64_t A[4], const int64_t B[4], const int64_t C[4], const int64_t bias[4], int corners,
+                      int colFirst, int colLast, int rowFirst, int rowLast, WidePolygon& polygon)
+{
+    constexpr int64_t kLimit = int64_t{1} << 30;
+    const int64_t columns = colLast - colFirst, rows = int64_t{rowLast} - rowFirst;
+    for (int k = 0; k < corners; ++k) {
+        const int64_t a = A[k] * kSubpixel, b = B[k] * kSubpixel;
+        const int64_t e = a * colFirst + b * rowFirst + C[k];
+        if (std::abs(a) >= kLimit || std::abs(b) >= kLimit || std::abs(e) >= kLimit ||
+            std::abs(e) + columns * std::abs(a) + rows * std::abs(b) >= kLimit)
+            return false;
+        polygon.edges[k] = {static_cast<int32_t>(e), static_cast<int32_t>(a), static_cast<int32_t>(b),
+                            static_cast<int32_t>(bias[k])};
+    }
+    polygon.edgeCount = corners;
+    polygon.colFirst = colFirst, polygon.colLast = colLast;
+    polygon.rowFirst = rowFirst, polygon.rowLast = rowLast;
+    return true;
 }
 
 } // namespace
@@ -662,14 +695,27 @@ bool Rasterizer::Fill(const ScreenVertex* const v[3], int provoking, const Scree
         ctx.flatColourReady = true;
         ctx.flatColour = flatColour_;
     }
+    auto rememberFlatColour = [&] {
+        if (ctx.flatColourReady) {
+            flatKnown_ = true;
+            flatDiffuse_ = ctx.diffuse, flatSpecular_ = ctx.specular, flatColour_ = ctx.flatColour;
+        }
+    };
+    // Few columns wide: the wide kernel takes the polygon whole, its rows' pixels straight from the edges.
+    if (flat && plan_->polygon && ps.depthTest && ps.depthWrite && colLast - colFirst < kWidePolygonColumns) {
+        WidePolygon polygon;
+        if (SetUpWidePolygon(A, B, C, bias, corners, colFirst, colLast, bandFirst, rowLast, polygon)) {
+            polygon.band = band_;
+            plan_->polygon(ctx, polygon);
+            rememberFlatColour();
+            return true;
+        }
+    }
     const SpanFunction spanLoop = plan_->span;
     auto span = [&](const RowSpan* spans, int count) {
         if (flat) {
             flat(ctx, spans, count);
-            if (ctx.flatColourReady) {
-                flatKnown_ = true;
-                flatDiffuse_ = ctx.diffuse, flatSpecular_ = ctx.specular, flatColour_ = ctx.flatColour;
-            }
+            rememberFlatColour();
             return;
         }
         for (int i = 0; i < count; ++i)

@@ -168,8 +168,10 @@ struct StagePlan {
 
 struct SpanContext;
 struct RowSpan;
+struct WidePolygon;
 using SpanFunction = void (*)(const SpanContext&, int y, int x0, int x1);
 using RowSpansFunction = void (*)(const SpanContext&, const RowSpan* spans, int count);
+using PolygonFunction = void (*)(const SpanContext&, WidePolygon& polygon);
 
 // What a draw's states decide for all its triangles, worked out once per draw: the stages' plans and the span
 // loop. Every band of the draw reads it.
@@ -181,6 +183,9 @@ struct RasterPlan {
     // For untextured triangles of one colour: what `span` itself would do with their spans, for all the spans
     // of a polygon at once (or null).
     RowSpansFunction flat = nullptr;
+    // With `flat`, where depth is tested and written and the colour written: what it would do with the spans
+    // of a polygon few columns wide, done by the wide kernel from the polygon's edges (or null).
+    PolygonFunction polygon = nullptr;
     bool wide = false;
     bool quads = false;
     bool narrowWalks = true;
@@ -197,7 +202,9 @@ struct RasterOptions {
 void PlanRaster(const PixelSetup& setup, const RenderTarget& target, const RasterOptions& options,
                 RasterPlan& plan);
 
-class Rasterizer {
+// Each band draws with its own rasterizer, which counts pixels as it goes: a cache line each, so that threads
+// do not share one.
+class alignas(64) Rasterizer {
 public:
   // Draws with the plan (which must outlive the drawing) into the rows of `band`.
   void Begin(const RasterPlan& plan, Band band = Band{});

@@ -41,6 +41,16 @@ bool WideAvx512Present()
     return ThisProcessor().avx512;
 }
 
+bool WidePolygonsAvailable()
+{
+    return WideSpansAvailable() && UseAvx512();
+}
+
+uint64_t WidePolygonFill(const WidePolygon& polygon)
+{
+    return WidePolygonFillAvx512(polygon);
+}
+
 void WideSpan(unsigned flags, const WideSpanArgs& span, const WideRun* runs, int count)
 {
     UseAvx512() ? WideSpanAvx512(flags, span, runs, count) : WideSpanAvx2(flags, span, runs, count);
@@ -63,6 +73,14 @@ void WideOwnSizeRow(const uint32_t* texels, uint32_t* colours, int count, uint32
 bool WideSpansAvailable()
 {
     return false;
+}
+bool WidePolygonsAvailable()
+{
+    return false;
+}
+uint64_t WidePolygonFill(const WidePolygon&)
+{
+    return 0;
 }
 void WideOwnSizeRow(const uint32_t*, uint32_t*, int, uint32_t, uint32_t) {}
 bool WideAvx512Present()

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "d3d8/RasterThreads.h"
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define QV_WIDE_SPANS_BUILT 1
 #endif
@@ -45,6 +47,32 @@ struct WideSpanArgs {
     uint16_t* depthRow;
 };
 
+// A small convex polygon of one colour, depth tested and written and its colour written (lit text): the kernel
+// finds each row's covered pixels from the edge functions directly, for all the polygon's columns at once, and
+// fills them as FlatSpans fills the spans the edge walk would give.
+constexpr int kWidePolygonColumns = 16;
+struct WidePolygon {
+    // Edge k at column colFirst + i of row r (from rowFirst): e + a i + b (r - rowFirst), in 32 bits; the pixel
+    // is covered where every edge is at least its bias.
+    struct Edge {
+        int32_t e, a, b, bias;
+    };
+    Edge edges[4];
+    int edgeCount;
+    int colFirst, colLast; // at most kWidePolygonColumns columns
+    int rowFirst, rowLast;
+    Band band;
+    // The depth plane (Plane: c + dx x + dy y) and its step per pixel, as the span loops take them.
+    double zc, zdx, zdy;
+    int64_t zStep;
+    uint32_t depthMask;
+    uint32_t stored; // the colour as the target holds it
+    bool write;      // false: the alpha test rejects the colour, and only the pixels are counted
+    uint32_t* colours;
+    uint16_t* depths;
+    size_t width;
+};
+
 // Whether this processor has the instructions, and the wide runs are not switched off (the test-control API
 // compares frames with and without them).
 bool WideSpansAvailable();
@@ -64,7 +92,14 @@ void WideOwnSizeRow(const uint32_t* texels, uint32_t* colours, int count, uint32
 // depth plainly tested and written; the alpha is the texture's.
 void WideDepthOnlySpan(const WideSpanArgs& span, const WideRun* runs, int count);
 
+// Whether WidePolygonFill may be called: the wide runs are on and use AVX-512.
+bool WidePolygonsAvailable();
+
+// Fills the polygon; answers the pixels covered in the band's rows.
+uint64_t WidePolygonFill(const WidePolygon& polygon);
+
 #if defined(QV_WIDE_SPANS_BUILT)
+uint64_t WidePolygonFillAvx512(const WidePolygon& polygon);
 // The kernels behind WideSpan and WideDepthOnlySpan, once per instruction set.
 void WideSpanAvx2(unsigned flags, const WideSpanArgs& span, const WideRun* runs, int count);
 void WideDepthOnlySpanAvx2(const WideSpanArgs& span, const WideRun* runs, int count);

@@ -5,6 +5,7 @@
 #if defined(__GNUC__) && !defined(__clang__)
 // GCC 12 takes the undefined registers its own 512-bit intrinsics start from for uninitialised values.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 #define QV_WIDE_TARGET "avx2,avx512f,avx512vl,avx512bw"
 #define QV_WIDE_AVX512 1
@@ -15,6 +16,11 @@ namespace platform::d3d {
 void WideSpanAvx512(unsigned flags, const WideSpanArgs& span, const WideRun* runs, int count)
 {
     RunWideSpan(flags, span, runs, count);
+}
+
+uint64_t WidePolygonFillAvx512(const WidePolygon& polygon)
+{
+    return RunWidePolygon(polygon);
 }
 
 void WideDepthOnlySpanAvx512(const WideSpanArgs& span, const WideRun* runs, int count)

@@ -12,6 +12,7 @@
 
 #include <immintrin.h>
 
+#include "d3d8/Sampling.h"
 #include "d3d8/SpanWide.h"
 
 #if !defined(QV_WIDE_TARGET) || !defined(QV_WIDE_AVX512)
@@ -751,6 +752,65 @@ RunWideOwnSizeRow(const uint32_t* texels, uint32_t* colours, int count, uint32_t
         keep &= Passes16(test, _mm512_srli_epi32(t, 24), reference);
         _mm512_mask_storeu_epi32(colours + done, keep, _mm512_or_si512(t, opaque));
     }
+}
+
+// The rows of a small polygon of one colour (see WidePolygon), its columns in the lanes of one register: each
+// row's covered pixels are the lanes where every edge holds, and each row's depth starts from the plane at its
+// first covered pixel and steps from there, exactly as StartDepth and FlatSpans have it. (DepthAt clamps only
+// spans that leave the range 0 to 1; the lanes are always clamped, which changes nothing inside it.)
+template <int kEdges>
+__attribute__((target(QV_WIDE_TARGET))) uint64_t WidePolygonRows(const WidePolygon& p)
+{
+    const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    __m512i e[kEdges], step[kEdges], bias[kEdges];
+    for (int k = 0; k < kEdges; ++k) {
+        const WidePolygon::Edge& edge = p.edges[k];
+        e[k] = _mm512_add_epi32(_mm512_set1_epi32(edge.e), _mm512_mullo_epi32(lane, _mm512_set1_epi32(edge.a)));
+        step[k] = _mm512_set1_epi32(edge.b);
+        bias[k] = _mm512_set1_epi32(edge.bias);
+    }
+    const __mmask16 columns = static_cast<__mmask16>((1u << (p.colLast - p.colFirst + 1)) - 1);
+    const Comparison depthTest = MakeComparison(p.depthMask);
+    // The four orderings as Passes16 takes them, with their choices made once for the polygon.
+    const __m512i flip = _mm512_set1_epi32(_mm256_testz_si256(depthTest.flip, depthTest.flip) ? 0 : -1);
+    const __mmask16 invert = _mm256_testz_si256(depthTest.invert, depthTest.invert) ? 0 : 0xFFFF;
+    const Stepped16 offsets = StartSteps16(0, p.zStep); // lane i: i steps
+    const __m512i colour = _mm512_set1_epi32(static_cast<int>(p.stored));
+    const __m512i zero = _mm512_setzero_si512(), deepest = _mm512_set1_epi32(65535);
+    uint64_t pixels = 0;
+    for (int row = p.rowFirst; row <= p.rowLast; ++row) {
+        __mmask16 covered = columns;
+        for (int k = 0; k < kEdges; ++k) {
+            covered &= _mm512_cmpge_epi32_mask(e[k], bias[k]);
+            e[k] = _mm512_add_epi32(e[k], step[k]);
+        }
+        if (!covered || !p.band.Owns(row)) continue;
+        const int first = __builtin_ctz(covered), last = 31 - __builtin_clz(covered);
+        pixels += static_cast<uint64_t>(last - first + 1);
+        if (!p.write) continue;
+        const double x0 = p.colFirst + first, y = row;
+        const int64_t z = ToFixed((p.zc + p.zdx * x0 + p.zdy * y) * 65535.0);
+        // Lane i holds the depth at column colFirst + i: z plus (i - first) steps, and half a unit to round.
+        const __m512i base = _mm512_set1_epi64(z + kHalf - first * p.zStep);
+        const Stepped16 values{_mm512_add_epi64(base, offsets.lo), _mm512_add_epi64(base, offsets.hi), offsets.step16};
+        const __m512i z16 = _mm512_min_epi32(_mm512_max_epi32(High32(values), zero), deepest);
+        const size_t at = static_cast<size_t>(row) * p.width + static_cast<size_t>(p.colFirst);
+        const __m512i held = _mm512_cvtepu16_epi32(_mm256_maskz_loadu_epi16(covered, p.depths + at));
+        const __mmask16 passes =
+            depthTest.ordered
+                ? static_cast<__mmask16>(
+                      _mm512_cmpgt_epi32_mask(_mm512_xor_si512(held, flip), _mm512_xor_si512(z16, flip)) ^ invert)
+                : Passes16(depthTest, z16, held);
+        const __mmask16 keep = covered & passes;
+        _mm512_mask_storeu_epi32(p.colours + at, keep, colour);
+        _mm256_mask_storeu_epi16(p.depths + at, keep, _mm512_cvtepi32_epi16(z16));
+    }
+    return pixels;
+}
+
+__attribute__((target(QV_WIDE_TARGET))) uint64_t RunWidePolygon(const WidePolygon& p)
+{
+    return p.edgeCount == 3 ? WidePolygonRows<3>(p) : WidePolygonRows<4>(p);
 }
 #endif
 

@@ -6,7 +6,9 @@
 // comparing; convert them to PNG and look at them before committing.
 #include "D3DTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <cstdlib>
 #include <string>
 
@@ -503,6 +505,65 @@ void SceneOwnSize(Device& device)
         device->SetTexture(0, nullptr);
         texture->Release();
     }
+}
+
+// Small polygons of one colour, depth tested and written, over a sloping depth drawn first with the depth
+// function of the test below: slanted quads 1 to 18 columns wide, short and as tall as the target, some cut by
+// its edges, in one draw that reaches across the target (so that threads share it); a fan of thin triangles;
+// then the quads again in a colour the alpha test rejects.
+void SceneFlatPolygons(Device& device)
+{
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030, 0.5f, 0);
+    device.FlatStates();
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    device->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+    std::vector<TLVertex> floor = Quad(-0.5f, -0.5f, kWidth - 0.5f, kHeight - 0.5f, 0xFF405060, 0.3f);
+    for (TLVertex& v : floor) v.z = 0.3f + v.x * 0.004f;
+    device.DrawTL(D3DPT_TRIANGLELIST, floor, 2);
+    device->SetRenderState(D3DRS_ZFUNC, gDepthFunc);
+    auto quads = [](DWORD alpha) {
+        std::vector<TLVertex> v;
+        for (int i = 0; i < 24; ++i) {
+            const float w = 1.0f + static_cast<float>(i % 18), h = 3.0f + static_cast<float>((i * 37) % 100);
+            const float x = -7.0f + i * 5.7f, y = -5.0f + static_cast<float>((i * 29) % 40) + 0.37f * i;
+            const float near = 0.1f + (i % 5) * 0.2f, far = 0.9f - (i % 4) * 0.25f;
+            const DWORD colour = alpha << 24 | ((i * 40) % 256) << 16 | (255 - i * 9) << 8 | 0x80;
+            const TLVertex a{x + 0.6f, y, near, 1, colour, 0, 0}, b{x + w + 0.3f, y + 0.45f, far, 1, colour, 0, 0};
+            const TLVertex c{x + w - 1.2f, y + h, far, 1, colour, 0, 0}, d{x - 0.9f, y + h - 0.55f, near, 1, colour, 0, 0};
+            v.insert(v.end(), {a, b, c, a, c, d});
+        }
+        return v;
+    };
+    device.DrawTL(D3DPT_TRIANGLELIST, quads(0xFF), 48);
+    std::vector<TLVertex> fan = {{64.3f, 48.6f, 0.5f, 1, 0xFFE0C020, 0, 0}};
+    for (int i = 0; i <= 12; ++i) {
+        const float angle = i * 0.52f;
+        fan.push_back({64.3f + 40.0f * std::cos(angle), 48.6f + 40.0f * std::sin(angle), 0.2f + i * 0.05f, 1,
+                       0xFFE0C020, 0, 0});
+    }
+    device.DrawTL(D3DPT_TRIANGLEFAN, fan, 12);
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    device->SetRenderState(D3DRS_ALPHAREF, 0x80);
+    device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+    device->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+    device.DrawTL(D3DPT_TRIANGLELIST, quads(0x40), 48);
+}
+
+TEST(ReferenceScenes, SmallPolygonsOfOneColourAgreeForEveryDepthFunctionAndThreadCount)
+{
+    for (DWORD func = D3DCMP_NEVER; func <= D3DCMP_ALWAYS; ++func) {
+        gDepthFunc = func;
+        const std::string name = "flat polygons, depth function " + std::to_string(func);
+        const auto general = ExpectLoopsAgree(name.c_str(), SceneFlatPolygons);
+        platform::testing::SetRasterThreads(3);
+        EXPECT_TRUE(Render(SceneFlatPolygons, Loops::Specialised) == general) << name << ", three threads";
+        if (func == D3DCMP_ALWAYS) {
+            // Every quad and the fan show, and the rejected colours nowhere.
+            EXPECT_GE(std::set<uint32_t>(general.begin(), general.end()).size(), 20u);
+            EXPECT_EQ(std::count_if(general.begin(), general.end(), [](uint32_t c) { return (c & 0xFF) == 0x40; }), 0);
+        }
+    }
+    gDepthFunc = D3DCMP_LESS;
 }
 
 TEST(ReferenceScenes, LoopsAgreeForEveryDepthAndAlphaFunction)
