@@ -43,12 +43,12 @@ bool WideAvx512Present()
 
 bool WidePolygonsAvailable()
 {
-    return WideSpansAvailable() && UseAvx512();
+    return WideSpansAvailable();
 }
 
 uint64_t WidePolygonFill(const WidePolygon& polygon)
 {
-    return WidePolygonFillAvx512(polygon);
+    return UseAvx512() ? WidePolygonFillAvx512(polygon) : WidePolygonFillAvx2(polygon);
 }
 
 void WideSpan(unsigned flags, const WideSpanArgs& span, const WideRun* runs, int count)

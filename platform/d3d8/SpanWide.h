@@ -92,13 +92,14 @@ void WideOwnSizeRow(const uint32_t* texels, uint32_t* colours, int count, uint32
 // depth plainly tested and written; the alpha is the texture's.
 void WideDepthOnlySpan(const WideSpanArgs& span, const WideRun* runs, int count);
 
-// Whether WidePolygonFill may be called: the wide runs are on and use AVX-512.
+// Whether WidePolygonFill may be called: the wide runs are on.
 bool WidePolygonsAvailable();
 
 // Fills the polygon; answers the pixels covered in the band's rows.
 uint64_t WidePolygonFill(const WidePolygon& polygon);
 
 #if defined(QV_WIDE_SPANS_BUILT)
+uint64_t WidePolygonFillAvx2(const WidePolygon& polygon);
 uint64_t WidePolygonFillAvx512(const WidePolygon& polygon);
 // The kernels behind WideSpan and WideDepthOnlySpan, once per instruction set.
 void WideSpanAvx2(unsigned flags, const WideSpanArgs& span, const WideRun* runs, int count);

@@ -13,6 +13,11 @@ void WideSpanAvx2(unsigned flags, const WideSpanArgs& span, const WideRun* runs,
     RunWideSpan(flags, span, runs, count);
 }
 
+uint64_t WidePolygonFillAvx2(const WidePolygon& polygon)
+{
+    return RunWidePolygon(polygon);
+}
+
 void WideDepthOnlySpanAvx2(const WideSpanArgs& span, const WideRun* runs, int count)
 {
     RunWideDepthOnlySpan(span, runs, count);

@@ -462,6 +462,81 @@ RunWideOwnSizeRow(const uint32_t* texels, uint32_t* colours, int count, uint32_t
     }
 }
 
+// The rows of a small polygon of one colour (see WidePolygon), its columns in the lanes of one register or two:
+// each row's covered pixels are the lanes where every edge holds, and each row's depth starts from the plane at
+// its first covered pixel and steps from there, exactly as StartDepth and FlatSpans have it. (DepthAt clamps
+// only spans that leave the range 0 to 1; the lanes are always clamped, which changes nothing inside it.) The
+// depth of the columns not kept is written back as it was.
+template <int kEdges, int kHalves>
+__attribute__((target(QV_WIDE_TARGET))) uint64_t WidePolygonRows(const WidePolygon& p)
+{
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i laneBit = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+    __m256i e[kHalves][kEdges], step[kEdges], atLeast[kEdges];
+    for (int k = 0; k < kEdges; ++k) {
+        const WidePolygon::Edge& edge = p.edges[k];
+        for (int h = 0; h < kHalves; ++h)
+            e[h][k] = _mm256_add_epi32(_mm256_set1_epi32(edge.e),
+                                       _mm256_mullo_epi32(_mm256_add_epi32(lane, _mm256_set1_epi32(8 * h)),
+                                                          _mm256_set1_epi32(edge.a)));
+        step[k] = _mm256_set1_epi32(edge.b);
+        atLeast[k] = _mm256_set1_epi32(edge.bias - 1); // the bias is 0 or 1
+    }
+    const int count = p.colLast - p.colFirst + 1;
+    const unsigned columns = (1u << count) - 1;
+    const Comparison depthTest = MakeComparison(p.depthMask);
+    const Stepped offsets = StartSteps(0, p.zStep); // lane i: i steps
+    const __m256i colour = _mm256_set1_epi32(static_cast<int>(p.stored));
+    const __m256i zero = _mm256_setzero_si256(), deepest = _mm256_set1_epi32(65535);
+    uint64_t pixels = 0;
+    for (int row = p.rowFirst; row <= p.rowLast; ++row) {
+        unsigned covered = columns;
+        for (int h = 0; h < kHalves; ++h) {
+            __m256i inside = _mm256_set1_epi32(-1);
+            for (int k = 0; k < kEdges; ++k) {
+                inside = _mm256_and_si256(inside, _mm256_cmpgt_epi32(e[h][k], atLeast[k]));
+                e[h][k] = _mm256_add_epi32(e[h][k], step[k]);
+            }
+            covered &= ~(0xFFu << (8 * h)) | static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(inside)))
+                                                  << (8 * h);
+        }
+        if (!covered || !p.band.Owns(row)) continue;
+        const int first = __builtin_ctz(covered), last = 31 - __builtin_clz(covered);
+        pixels += static_cast<uint64_t>(last - first + 1);
+        if (!p.write) continue;
+        const double x0 = p.colFirst + first, y = row;
+        const int64_t z = ToFixed((p.zc + p.zdx * x0 + p.zdy * y) * 65535.0);
+        uint16_t* const depthRow = p.depths + static_cast<size_t>(row) * p.width;
+        uint32_t* const colourRow = p.colours + static_cast<size_t>(row) * p.width;
+        for (int h = 0; h < kHalves; ++h) {
+            const unsigned laneMask = (covered >> (8 * h)) & 0xFFu;
+            if (!laneMask) continue;
+            // Lane i holds the depth at column colFirst + 8 h + i: z plus (8 h + i - first) steps, and half a
+            // unit to round.
+            const __m256i base = _mm256_set1_epi64x(z + kHalf + (8 * h - first) * p.zStep);
+            const __m256i z16 = _mm256_min_epi32(
+                _mm256_max_epi32(High32(_mm256_add_epi64(base, offsets.lo), _mm256_add_epi64(base, offsets.hi)), zero),
+                deepest);
+            // Eight columns from x, as far as the row goes: the row is this thread's alone.
+            const int x = p.colFirst + 8 * h, lanes = std::min(static_cast<int>(p.width) - x, 8);
+            const __m256i held = LoadDepth(depthRow, x, lanes);
+            const __m256i in = _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(static_cast<int>(laneMask)), laneBit),
+                                                  laneBit);
+            const __m256i keep = _mm256_and_si256(in, Passes(depthTest, z16, held));
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(colourRow + x), keep, colour);
+            StoreDepth(depthRow, x, lanes, _mm256_blendv_epi8(held, z16, keep));
+        }
+    }
+    return pixels;
+}
+
+__attribute__((target(QV_WIDE_TARGET))) uint64_t RunWidePolygon(const WidePolygon& p)
+{
+    const bool two = p.colLast - p.colFirst >= 8;
+    if (p.edgeCount == 3) return two ? WidePolygonRows<3, 2>(p) : WidePolygonRows<3, 1>(p);
+    return two ? WidePolygonRows<4, 2>(p) : WidePolygonRows<4, 1>(p);
+}
+
 #else
 // ---- sixteen pixels at a time (AVX-512): the same steps, tests, arithmetic and writes as the eight-wide
 // loops, with the comparisons' verdicts in mask registers.
