@@ -42,6 +42,21 @@ QV_WIDE Comparison MakeComparison(uint32_t mask)
             _mm256_set1_epi32(invert ? -1 : 0), mask == 1 || mask == 3 || mask == 4 || mask == 6};
 }
 
+// The first covered column of a small polygon's row (from the row's mask of columns) and the row's depth there,
+// as StartDepth has it; the row's pixels are counted.
+struct PolygonRow {
+    int first;
+    int64_t z;
+};
+
+QV_WIDE PolygonRow StartPolygonRow(const WidePolygon& p, unsigned covered, int row, uint64_t& pixels)
+{
+    const int first = __builtin_ctz(covered), last = 31 - __builtin_clz(covered);
+    pixels += static_cast<uint64_t>(last - first + 1);
+    const double x0 = p.colFirst + first, y = row;
+    return {first, ToFixed((p.zc + p.zdx * x0 + p.zdy * y) * 65535.0)};
+}
+
 #if !QV_WIDE_AVX512
 // ---- eight pixels at a time (AVX2)
 
@@ -501,11 +516,10 @@ __attribute__((target(QV_WIDE_TARGET))) uint64_t WidePolygonRows(const WidePolyg
                                                   << (8 * h);
         }
         if (!covered || !p.band.Owns(row)) continue;
-        const int first = __builtin_ctz(covered), last = 31 - __builtin_clz(covered);
-        pixels += static_cast<uint64_t>(last - first + 1);
+        const PolygonRow start = StartPolygonRow(p, covered, row, pixels);
         if (!p.write) continue;
-        const double x0 = p.colFirst + first, y = row;
-        const int64_t z = ToFixed((p.zc + p.zdx * x0 + p.zdy * y) * 65535.0);
+        const int first = start.first;
+        const int64_t z = start.z;
         uint16_t* const depthRow = p.depths + static_cast<size_t>(row) * p.width;
         uint32_t* const colourRow = p.colours + static_cast<size_t>(row) * p.width;
         for (int h = 0; h < kHalves; ++h) {
@@ -860,11 +874,10 @@ __attribute__((target(QV_WIDE_TARGET))) uint64_t WidePolygonRows(const WidePolyg
             e[k] = _mm512_add_epi32(e[k], step[k]);
         }
         if (!covered || !p.band.Owns(row)) continue;
-        const int first = __builtin_ctz(covered), last = 31 - __builtin_clz(covered);
-        pixels += static_cast<uint64_t>(last - first + 1);
+        const PolygonRow start = StartPolygonRow(p, covered, row, pixels);
         if (!p.write) continue;
-        const double x0 = p.colFirst + first, y = row;
-        const int64_t z = ToFixed((p.zc + p.zdx * x0 + p.zdy * y) * 65535.0);
+        const int first = start.first;
+        const int64_t z = start.z;
         // Lane i holds the depth at column colFirst + i: z plus (i - first) steps, and half a unit to round.
         const __m512i base = _mm512_set1_epi64(z + kHalf - first * p.zStep);
         const Stepped16 values{_mm512_add_epi64(base, offsets.lo), _mm512_add_epi64(base, offsets.hi), offsets.step16};
