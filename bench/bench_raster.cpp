@@ -4,9 +4,12 @@
 // and 180 blended points. Prints, on one thread, the median milliseconds per frame (and per part of it), the
 // lit meshes' time per triangle, the ratio to copying five 800 x 600 32-bit frames with memcpy in the same
 // run, and the same frame with the general span loop only; then the frame's wall-clock time on one thread and
-// on all the drawing threads (frames drawn in turn with each), and their ratio. With QV_BENCH_RASTER_MESHES,
+// on all the drawing threads (frames drawn in turn with each), and their ratio, and the frame on one thread
+// beside a busy processor, which bounds what two threads can gain on this machine. With QV_BENCH_RASTER_MESHES,
 // only the lit meshes, over and over on one thread (for profiling them).
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <ctime>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "d3d8.h"
@@ -408,9 +412,12 @@ void Run(Scene& scene, std::vector<double>& frames, std::vector<Parts>& parts)
     platform::testing::SetRasterThreads(0);
 }
 
-// Wall-clock milliseconds of frames drawn in turn on one thread and on all the drawing threads, so that both
-// see the same load of the machine.
-void RunThreads(Scene& scene, std::vector<double>& one, std::vector<double>& all)
+// Wall-clock milliseconds of frames drawn in turn on one thread, on all the drawing threads, and on one thread
+// while another thread keeps a processor busy with a counting loop, so that all three see the same load of the
+// machine. The last says what sharing can gain here at best: where processors slow one another down (threads
+// of one core, a virtual machine's processors on a shared host), two threads each drawing half a frame take at
+// least half of that time.
+void RunThreads(Scene& scene, std::vector<double>& one, std::vector<double>& all, std::vector<double>& beside)
 {
     Parts t;
     for (int threads : {1, 0}) {
@@ -418,14 +425,34 @@ void RunThreads(Scene& scene, std::vector<double>& one, std::vector<double>& all
         for (int i = 0; i < 3; ++i)
             DrawFrame(scene, t);
     }
+    // The neighbour counts while `busy` is set and sleeps otherwise.
+    std::atomic<bool> busy{false}, stop{false};
+    std::thread neighbour([&] {
+        volatile uint64_t count = 0;
+        while (!stop.load()) {
+            busy.wait(false);
+            while (busy.load(std::memory_order_relaxed) && !stop.load(std::memory_order_relaxed))
+                count = count + 1;
+        }
+    });
+    auto setBusy = [&](bool b) {
+        busy.store(b);
+        busy.notify_one();
+    };
     for (int i = 0; i < gFrames; ++i) {
-        for (int threads : {1, 0}) {
-            platform::testing::SetRasterThreads(threads);
+        for (int kind : {0, 1, 2}) {
+            platform::testing::SetRasterThreads(kind == 1 ? 0 : 1);
+            setBusy(kind == 2);
+            if (kind == 2) std::this_thread::sleep_for(std::chrono::milliseconds(1)); // the neighbour wakes
             const double start = WallMs();
             DrawFrame(scene, t);
-            (threads == 1 ? one : all).push_back(WallMs() - start);
+            (kind == 0 ? one : kind == 1 ? all : beside).push_back(WallMs() - start);
         }
     }
+    setBusy(false);
+    stop.store(true);
+    setBusy(true); // wakes it to see the stop
+    neighbour.join();
     platform::testing::SetRasterThreads(0);
 }
 
@@ -519,13 +546,16 @@ int main()
     std::printf("memcpy five 800x600 frames: %.3f ms\n", memcpyMs);
     std::printf("raster frame to memcpy ratio: %.2f x\n", frameMs / memcpyMs);
 
-    std::vector<double> oneThread, allThreads;
-    RunThreads(scene, oneThread, allThreads);
+    std::vector<double> oneThread, allThreads, besideBusy;
+    RunThreads(scene, oneThread, allThreads, besideBusy);
     const int threads = platform::testing::RasterThreads();
     std::printf("raster drawing threads: %d threads\n", threads);
     std::printf("raster frame, one thread, wall clock: %.3f ms\n", Median(oneThread));
     std::printf("raster frame, %d threads, wall clock: %.3f ms\n", threads, Median(allThreads));
     std::printf("raster threads to one thread ratio: %.2f x\n", Median(allThreads) / Median(oneThread));
+    std::printf("raster frame, one thread beside a busy processor, wall clock: %.3f ms\n", Median(besideBusy));
+    std::printf("raster lowest two-thread ratio this machine allows: %.2f x\n",
+                Median(besideBusy) / 2.0 / Median(oneThread));
 
     if (std::getenv("QV_BENCH_RASTER_QUICK")) return 0; // profiling the specialised loops alone
     platform::testing::UseSpecialisedSpans(false);

@@ -280,7 +280,8 @@ void ScenePoints(Device& device)
 // only polygons reaching far off the screen take).
 enum class Loops { General, Specialised, SpecialisedNarrow, SpecialisedAvx2, WideWalks };
 
-std::vector<uint32_t> Render(void (*scene)(Device&), Loops loops)
+// The scene's frame, and with `depth` its depth buffer too.
+std::vector<uint32_t> Render(void (*scene)(Device&), Loops loops, std::vector<uint16_t>* depth = nullptr)
 {
     platform::testing::UseSpecialisedSpans(loops != Loops::General);
     platform::testing::UseWideSpans(loops != Loops::SpecialisedNarrow);
@@ -289,6 +290,9 @@ std::vector<uint32_t> Render(void (*scene)(Device&), Loops loops)
     Device device(kWidth, kHeight);
     scene(device);
     auto frame = device.Frame();
+    if (depth) {
+        EXPECT_TRUE(platform::testing::ReadDepthBuffer(device.get(), *depth));
+    }
     platform::testing::ResetD3D();
     return frame;
 }
@@ -555,8 +559,16 @@ TEST(ReferenceScenes, SmallPolygonsOfOneColourAgreeForEveryDepthFunctionAndThrea
         gDepthFunc = func;
         const std::string name = "flat polygons, depth function " + std::to_string(func);
         const auto general = ExpectLoopsAgree(name.c_str(), SceneFlatPolygons);
+        // The depth written agrees too, to the unit.
+        std::vector<uint16_t> generalDepth, depth;
+        Render(SceneFlatPolygons, Loops::General, &generalDepth);
+        for (Loops loops : {Loops::Specialised, Loops::SpecialisedAvx2}) {
+            Render(SceneFlatPolygons, loops, &depth);
+            EXPECT_TRUE(depth == generalDepth) << name << ": depth";
+        }
         platform::testing::SetRasterThreads(3);
-        EXPECT_TRUE(Render(SceneFlatPolygons, Loops::Specialised) == general) << name << ", three threads";
+        EXPECT_TRUE(Render(SceneFlatPolygons, Loops::Specialised, &depth) == general) << name << ", three threads";
+        EXPECT_TRUE(depth == generalDepth) << name << ", three threads: depth";
         if (func == D3DCMP_ALWAYS) {
             // Every quad and the fan show, and the rejected colours nowhere.
             EXPECT_GE(std::set<uint32_t>(general.begin(), general.end()).size(), 20u);
