@@ -1,8 +1,8 @@
 #pragma once
 // The wide runs' kernels (see SpanWide.h), compiled once per instruction set: the file that includes this one
 // defines QV_WIDE_TARGET, the instruction sets its functions may use, and QV_WIDE_AVX512: 1 for the runs
-// sixteen pixels at a time in 512-bit registers, with mask registers and two-table permutes (AVX-512 F, VL,
-// BW and DQ), 0 for the runs eight pixels at a time with AVX2. Everything here is private to the including file.
+// sixteen pixels at a time in 512-bit registers, with mask registers and two-table permutes (AVX-512 F, VL
+// and BW), 0 for the runs eight pixels at a time with AVX2. Everything here is private to the including file.
 // Private to the rasterizer.
 #include <algorithm>
 #include <cstddef>
@@ -40,6 +40,21 @@ QV_WIDE Comparison MakeComparison(uint32_t mask)
     const bool greater = mask == 4 || mask == 3, invert = mask == 6 || mask == 3;
     return {_mm256_set1_epi32(static_cast<int>(mask)), _mm256_set1_epi32(greater ? -1 : 0),
             _mm256_set1_epi32(invert ? -1 : 0), mask == 1 || mask == 3 || mask == 4 || mask == 6};
+}
+
+// The first covered column of a small polygon's row (from the row's mask of columns) and the row's depth there,
+// as StartDepth has it; the row's pixels are counted.
+struct PolygonRow {
+    int first;
+    int64_t z;
+};
+
+QV_WIDE PolygonRow StartPolygonRow(const WidePolygon& p, unsigned covered, int row, uint64_t& pixels)
+{
+    const int first = __builtin_ctz(covered), last = 31 - __builtin_clz(covered);
+    pixels += static_cast<uint64_t>(last - first + 1);
+    const double x0 = p.colFirst + first, y = row;
+    return {first, ToFixed((p.zc + p.zdx * x0 + p.zdy * y) * 65535.0)};
 }
 
 #if !QV_WIDE_AVX512
@@ -462,21 +477,6 @@ RunWideOwnSizeRow(const uint32_t* texels, uint32_t* colours, int count, uint32_t
     }
 }
 
-// The first covered column of a small polygon's row (from the row's mask of columns) and the row's depth there,
-// as StartDepth has it; the row's pixels are counted.
-struct PolygonRow {
-    int first;
-    int64_t z;
-};
-
-QV_WIDE PolygonRow StartPolygonRow(const WidePolygon& p, unsigned covered, int row, uint64_t& pixels)
-{
-    const int first = __builtin_ctz(covered), last = 31 - __builtin_clz(covered);
-    pixels += static_cast<uint64_t>(last - first + 1);
-    const double x0 = p.colFirst + first, y = row;
-    return {first, ToFixed((p.zc + p.zdx * x0 + p.zdy * y) * 65535.0)};
-}
-
 // The rows of a small polygon of one colour (see WidePolygon), its columns in the lanes of one register or two:
 // each row's covered pixels are the lanes where every edge holds, and each row's depth starts from the plane at
 // its first covered pixel and steps from there, exactly as StartDepth and FlatSpans have it. (DepthAt clamps
@@ -847,27 +847,6 @@ RunWideOwnSizeRow(const uint32_t* texels, uint32_t* colours, int count, uint32_t
 // row's covered pixels are the lanes where every edge holds, and each row's depth starts from the plane at its
 // first covered pixel and steps from there, exactly as StartDepth and FlatSpans have it. (DepthAt clamps only
 // spans that leave the range 0 to 1; the lanes are always clamped, which changes nothing inside it.)
-// The depth of eight rows at their first covered pixels, ToFixed((c + dx x + dy y) x 65535) in each lane with
-// the same operations in the same order as StartDepth: a NaN gives 0, the value is clamped to 2^29 either way,
-// scaled to 32.32 with half a unit added, and floored.
-QV_WIDE __m512i RowDepths(const WidePolygon& p, __m256i columns, __m256i rows)
-{
-    const __m512d x = _mm512_cvtepi32_pd(columns), y = _mm512_cvtepi32_pd(rows);
-    __m512d v = _mm512_add_pd(_mm512_add_pd(_mm512_set1_pd(p.zc), _mm512_mul_pd(_mm512_set1_pd(p.zdx), x)),
-                              _mm512_mul_pd(_mm512_set1_pd(p.zdy), y));
-    v = _mm512_mul_pd(v, _mm512_set1_pd(65535.0));
-    const __mmask8 number = _mm512_cmp_pd_mask(v, v, _CMP_ORD_Q);
-    constexpr double kLimit = 536870912.0;
-    v = _mm512_max_pd(_mm512_min_pd(v, _mm512_set1_pd(kLimit)), _mm512_set1_pd(-kLimit));
-    v = _mm512_add_pd(_mm512_mul_pd(v, _mm512_set1_pd(kFixOne)), _mm512_set1_pd(0.5));
-    __m512i whole = _mm512_cvttpd_epi64(v);
-    const __mmask8 below = _mm512_cmp_pd_mask(v, _mm512_cvtepi64_pd(whole), _CMP_LT_OQ);
-    whole = _mm512_mask_sub_epi64(whole, below, whole, _mm512_set1_epi64(1));
-    return _mm512_maskz_mov_epi64(number, whole);
-}
-
-// The rows a batch at a time: the rows with covered pixels of up to eight, then their depths at once, then
-// their pixels.
 template <int kEdges>
 __attribute__((target(QV_WIDE_TARGET))) uint64_t WidePolygonRows(const WidePolygon& p)
 {
@@ -888,51 +867,31 @@ __attribute__((target(QV_WIDE_TARGET))) uint64_t WidePolygonRows(const WidePolyg
     const __m512i colour = _mm512_set1_epi32(static_cast<int>(p.stored));
     const __m512i zero = _mm512_setzero_si512(), deepest = _mm512_set1_epi32(65535);
     uint64_t pixels = 0;
-    for (int row = p.rowFirst; row <= p.rowLast;) {
-        int32_t rows[8], firstColumns[8];
-        __mmask16 covers[8];
-        // The same in the lanes of registers, put there as they come (through memory they would wait for the
-        // stores); lanes not used keep values that convert.
-        __m256i rowLanes = _mm256_set1_epi32(p.rowFirst), columnLanes = _mm256_set1_epi32(p.colFirst);
-        int n = 0;
-        for (; row <= p.rowLast && n < 8; ++row) {
-            __mmask16 covered = columns;
-            for (int k = 0; k < kEdges; ++k) {
-                covered &= _mm512_cmpge_epi32_mask(e[k], bias[k]);
-                e[k] = _mm512_add_epi32(e[k], step[k]);
-            }
-            if (!covered || !p.band.Owns(row)) continue;
-            const int first = __builtin_ctz(covered), last = 31 - __builtin_clz(covered);
-            pixels += static_cast<uint64_t>(last - first + 1);
-            rows[n] = row, firstColumns[n] = p.colFirst + first, covers[n] = covered;
-            rowLanes = _mm256_mask_set1_epi32(rowLanes, static_cast<__mmask8>(1u << n), row);
-            columnLanes = _mm256_mask_set1_epi32(columnLanes, static_cast<__mmask8>(1u << n), p.colFirst + first);
-            ++n;
+    for (int row = p.rowFirst; row <= p.rowLast; ++row) {
+        __mmask16 covered = columns;
+        for (int k = 0; k < kEdges; ++k) {
+            covered &= _mm512_cmpge_epi32_mask(e[k], bias[k]);
+            e[k] = _mm512_add_epi32(e[k], step[k]);
         }
-        if (n == 0 || !p.write) continue;
-        alignas(64) int64_t depths[8];
-        _mm512_store_si512(depths, RowDepths(p, columnLanes, rowLanes));
-        for (int i = 0; i < n; ++i) {
-            const int first = firstColumns[i] - p.colFirst;
-            const __mmask16 covered = covers[i];
-            // Lane j holds the depth at column colFirst + j: the row's depth plus (j - first) steps, and half a
-            // unit to round.
-            const __m512i base = _mm512_set1_epi64(depths[i] + kHalf - first * p.zStep);
-            const Stepped16 values{_mm512_add_epi64(base, offsets.lo), _mm512_add_epi64(base, offsets.hi),
-                                   offsets.step16};
-            const __m512i z16 = _mm512_min_epi32(_mm512_max_epi32(High32(values), zero), deepest);
-            const size_t at = static_cast<size_t>(rows[i]) * p.width + static_cast<size_t>(p.colFirst);
-            const __m512i held = _mm512_cvtepu16_epi32(_mm256_maskz_loadu_epi16(covered, p.depths + at));
-            const __mmask16 passes =
-                depthTest.ordered
-                    ? static_cast<__mmask16>(
-                          _mm512_cmpgt_epi32_mask(_mm512_xor_si512(held, flip), _mm512_xor_si512(z16, flip)) ^
-                          invert)
-                    : Passes16(depthTest, z16, held);
-            const __mmask16 keep = covered & passes;
-            _mm512_mask_storeu_epi32(p.colours + at, keep, colour);
-            _mm256_mask_storeu_epi16(p.depths + at, keep, _mm512_cvtepi32_epi16(z16));
-        }
+        if (!covered || !p.band.Owns(row)) continue;
+        const PolygonRow start = StartPolygonRow(p, covered, row, pixels);
+        if (!p.write) continue;
+        const int first = start.first;
+        const int64_t z = start.z;
+        // Lane i holds the depth at column colFirst + i: z plus (i - first) steps, and half a unit to round.
+        const __m512i base = _mm512_set1_epi64(z + kHalf - first * p.zStep);
+        const Stepped16 values{_mm512_add_epi64(base, offsets.lo), _mm512_add_epi64(base, offsets.hi), offsets.step16};
+        const __m512i z16 = _mm512_min_epi32(_mm512_max_epi32(High32(values), zero), deepest);
+        const size_t at = static_cast<size_t>(row) * p.width + static_cast<size_t>(p.colFirst);
+        const __m512i held = _mm512_cvtepu16_epi32(_mm256_maskz_loadu_epi16(covered, p.depths + at));
+        const __mmask16 passes =
+            depthTest.ordered
+                ? static_cast<__mmask16>(
+                      _mm512_cmpgt_epi32_mask(_mm512_xor_si512(held, flip), _mm512_xor_si512(z16, flip)) ^ invert)
+                : Passes16(depthTest, z16, held);
+        const __mmask16 keep = covered & passes;
+        _mm512_mask_storeu_epi32(p.colours + at, keep, colour);
+        _mm256_mask_storeu_epi16(p.depths + at, keep, _mm512_cvtepi32_epi16(z16));
     }
     return pixels;
 }
