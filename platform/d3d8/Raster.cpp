@@ -94,10 +94,11 @@ auto PickSpecialised(AlphaKind a, DepthKind d, OutputKind o)
                                : PickOutput<T, C, AlphaKind::Any, DepthKind::Any, kFlat>(o);
 }
 
-// The wide kernel's fill of small polygons of one colour, where the states are those it has.
-template <CombineKind C> PolygonFunction PickPolygon(AlphaKind a, DepthKind d, OutputKind o)
+// The wide kernel's fill of small polygons of one colour, where the wide runs are on and the states are those
+// it has.
+template <CombineKind C> PolygonFunction PickPolygon(bool wide, AlphaKind a, DepthKind d, OutputKind o)
 {
-    if (d != DepthKind::Any || o != OutputKind::Write || !WidePolygonsAvailable()) return nullptr;
+    if (!wide || d != DepthKind::Any || o != OutputKind::Write) return nullptr;
     return a == AlphaKind::Off ? &FlatPolygon<C, AlphaKind::Off> : &FlatPolygon<C, AlphaKind::Any>;
 }
 
@@ -179,7 +180,7 @@ void PlanRaster(const PixelSetup& setup, const RenderTarget& target, const Raste
                                   (p0.alphaDisabled || p0.alphaPassThrough))) {
         plan.span = PickSpecialised<TexKind::None, CombineKind::Diffuse>(a, d, o);
         if (shade) plan.flat = PickSpecialised<TexKind::None, CombineKind::Diffuse, true>(a, d, o);
-        plan.polygon = PickPolygon<CombineKind::Diffuse>(a, d, o);
+        plan.polygon = PickPolygon<CombineKind::Diffuse>(plan.wide, a, d, o);
         return;
     }
     // Stages without any texture (lit text with a texture factor, say): the general cascade without samplers.
@@ -188,7 +189,7 @@ void PlanRaster(const PixelSetup& setup, const RenderTarget& target, const Raste
     if (!anyTexture) {
         plan.span = PickSpecialised<TexKind::None, CombineKind::Generic>(a, d, o);
         if (shade) plan.flat = PickSpecialised<TexKind::None, CombineKind::Generic, true>(a, d, o);
-        plan.polygon = PickPolygon<CombineKind::Generic>(a, d, o);
+        plan.polygon = PickPolygon<CombineKind::Generic>(plan.wide, a, d, o);
         return;
     }
     if (setup.stageCount != 1 || !s0.textured) return;
@@ -487,11 +488,11 @@ template <typename Spans> void WalkPolygon(const RowWalk& walk, const Spans& spa
     }
 }
 
-// The edges of a convex polygon for the wide kernel, relative to the pixel centre of column colFirst and row
-// rowFirst (see Fill for E, A, B, C and the bias); false where the values over its columns and rows may not fit
-// in 32 bits.
+// The edges, columns and rows of a convex polygon for the wide kernel, the edges relative to the pixel centre of
+// column colFirst and row rowFirst (see Fill for E, A, B, C and the bias); false where the values over its
+// columns and rows may not fit in 32 bits.
 bool SetUpWidePolygon(const int64_t A[4], const int64_t B[4], const int64_t C[4], const int64_t bias[4], int corners,
-                      int colFirst, int colLast, int rowFirst, int rowLast, WidePolygon& polygon)
+                      int colFirst, int colLast, int rowFirst, int rowLast, Band band, WidePolygon& polygon)
 {
     constexpr int64_t kLimit = int64_t{1} << 30;
     const int64_t columns = colLast - colFirst, rows = int64_t{rowLast} - rowFirst;
@@ -507,6 +508,7 @@ bool SetUpWidePolygon(const int64_t A[4], const int64_t B[4], const int64_t C[4]
     polygon.edgeCount = corners;
     polygon.colFirst = colFirst, polygon.colLast = colLast;
     polygon.rowFirst = rowFirst, polygon.rowLast = rowLast;
+    polygon.band = band;
     return true;
 }
 
@@ -704,8 +706,7 @@ bool Rasterizer::Fill(const ScreenVertex* const v[3], int provoking, const Scree
     // Few columns wide: the wide kernel takes the polygon whole, its rows' pixels straight from the edges.
     if (flat && plan_->polygon && ps.depthTest && ps.depthWrite && colLast - colFirst < kWidePolygonColumns) {
         WidePolygon polygon;
-        if (SetUpWidePolygon(A, B, C, bias, corners, colFirst, colLast, bandFirst, rowLast, polygon)) {
-            polygon.band = band_;
+        if (SetUpWidePolygon(A, B, C, bias, corners, colFirst, colLast, bandFirst, rowLast, band_, polygon)) {
             plan_->polygon(ctx, polygon);
             rememberFlatColour();
             return true;

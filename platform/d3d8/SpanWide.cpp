@@ -41,11 +41,6 @@ bool WideAvx512Present()
     return ThisProcessor().avx512;
 }
 
-bool WidePolygonsAvailable()
-{
-    return WideSpansAvailable();
-}
-
 uint64_t WidePolygonFill(const WidePolygon& polygon)
 {
     return UseAvx512() ? WidePolygonFillAvx512(polygon) : WidePolygonFillAvx2(polygon);
@@ -71,10 +66,6 @@ void WideOwnSizeRow(const uint32_t* texels, uint32_t* colours, int count, uint32
 #else
 
 bool WideSpansAvailable()
-{
-    return false;
-}
-bool WidePolygonsAvailable()
 {
     return false;
 }

@@ -92,10 +92,7 @@ void WideOwnSizeRow(const uint32_t* texels, uint32_t* colours, int count, uint32
 // depth plainly tested and written; the alpha is the texture's.
 void WideDepthOnlySpan(const WideSpanArgs& span, const WideRun* runs, int count);
 
-// Whether WidePolygonFill may be called: the wide runs are on.
-bool WidePolygonsAvailable();
-
-// Fills the polygon; answers the pixels covered in the band's rows.
+// Fills the polygon (where the wide runs are available); answers the pixels covered in the band's rows.
 uint64_t WidePolygonFill(const WidePolygon& polygon);
 
 #if defined(QV_WIDE_SPANS_BUILT)

@@ -860,9 +860,6 @@ __attribute__((target(QV_WIDE_TARGET))) uint64_t WidePolygonRows(const WidePolyg
     }
     const __mmask16 columns = static_cast<__mmask16>((1u << (p.colLast - p.colFirst + 1)) - 1);
     const Comparison depthTest = MakeComparison(p.depthMask);
-    // The four orderings as Passes16 takes them, with their choices made once for the polygon.
-    const __m512i flip = _mm512_set1_epi32(_mm256_testz_si256(depthTest.flip, depthTest.flip) ? 0 : -1);
-    const __mmask16 invert = _mm256_testz_si256(depthTest.invert, depthTest.invert) ? 0 : 0xFFFF;
     const Stepped16 offsets = StartSteps16(0, p.zStep); // lane i: i steps
     const __m512i colour = _mm512_set1_epi32(static_cast<int>(p.stored));
     const __m512i zero = _mm512_setzero_si512(), deepest = _mm512_set1_epi32(65535);
@@ -884,12 +881,7 @@ __attribute__((target(QV_WIDE_TARGET))) uint64_t WidePolygonRows(const WidePolyg
         const __m512i z16 = _mm512_min_epi32(_mm512_max_epi32(High32(values), zero), deepest);
         const size_t at = static_cast<size_t>(row) * p.width + static_cast<size_t>(p.colFirst);
         const __m512i held = _mm512_cvtepu16_epi32(_mm256_maskz_loadu_epi16(covered, p.depths + at));
-        const __mmask16 passes =
-            depthTest.ordered
-                ? static_cast<__mmask16>(
-                      _mm512_cmpgt_epi32_mask(_mm512_xor_si512(held, flip), _mm512_xor_si512(z16, flip)) ^ invert)
-                : Passes16(depthTest, z16, held);
-        const __mmask16 keep = covered & passes;
+        const __mmask16 keep = covered & Passes16(depthTest, z16, held);
         _mm512_mask_storeu_epi32(p.colours + at, keep, colour);
         _mm256_mask_storeu_epi16(p.depths + at, keep, _mm512_cvtepi32_epi16(z16));
     }
