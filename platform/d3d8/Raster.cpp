@@ -172,6 +172,8 @@ void PlanRaster(const PixelSetup& setup, const RenderTarget& target, const Raste
     plan.polygon = nullptr;
     const bool shade = !(o == OutputKind::None && a == AlphaKind::Off);
     plan.wide = specialised && WideSpansAvailable();
+    plan.textured = false;
+    for (int i = 0; i < setup.stageCount; ++i) plan.textured = plan.textured || setup.stages[i].textured;
     if (!specialised || setup.addSpecular) return;
 
     const StageSetup& s0 = setup.stages[0];
@@ -184,9 +186,7 @@ void PlanRaster(const PixelSetup& setup, const RenderTarget& target, const Raste
         return;
     }
     // Stages without any texture (lit text with a texture factor, say): the general cascade without samplers.
-    bool anyTexture = false;
-    for (int i = 0; i < setup.stageCount; ++i) anyTexture = anyTexture || setup.stages[i].textured;
-    if (!anyTexture) {
+    if (!plan.textured) {
         plan.span = PickSpecialised<TexKind::None, CombineKind::Generic>(a, d, o);
         if (shade) plan.flat = PickSpecialised<TexKind::None, CombineKind::Generic, true>(a, d, o);
         plan.polygon = PickPolygon<CombineKind::Generic>(plan.wide, a, d, o);
@@ -216,7 +216,7 @@ void Rasterizer::Begin(const RasterPlan& plan, Band band)
     band_ = band;
     pixels_ = 0;
     quadsFilled_ = 0;
-    flatKnown_ = false;
+    flatSeenCount_ = 0;
 }
 
 // ---- triangles
@@ -266,7 +266,7 @@ bool SameColours(const ScreenVertex& a, const ScreenVertex& b)
 // unit, 1/256 texel (the filter's weight step). `first` is the triangle's first vertex, whose values the
 // attributes that do not vary over the triangle take.
 [[gnu::always_inline]] inline bool OnPlanes(const SpanContext& ctx, const ScreenVertex& d,
-                                            const ScreenVertex& first)
+                                            const ScreenVertex& first, bool textured)
 {
     const PixelSetup& ps = *ctx.setup;
     const double x = static_cast<double>(d.gridX) / kSubpixel, y = static_cast<double>(d.gridY) / kSubpixel;
@@ -275,7 +275,11 @@ bool SameColours(const ScreenVertex& a, const ScreenVertex& b)
     auto near = [&](const Plane& p, double value, double slack) { return std::fabs(p.At(x, y) - value) <= slack * scale; };
     if (ctx.perspective ? !near(ctx.q, w, 0x1p-18) : d.rhw != first.rhw) return false;
     if (!near(ctx.z, d.z, 0x1p-18 / scale)) return false;
-    if (!ps.flatShading) {
+    if (!ps.flatShading && !ctx.diffuseVarying && !ctx.specularVarying) {
+        if (!SameChannels(d.diffuse, first.diffuse, first.diffuse, 4) ||
+            !SameChannels(d.specular, first.specular, first.specular, 3))
+            return false;
+    } else if (!ps.flatShading) {
         for (int c = 0; c < 4; ++c) {
             const bool on = ctx.diffuseVarying ? near(ctx.attr[kAttrDiffuse + c], d.diffuse[c] * scale, 0.25)
                                                : d.diffuse[c] == first.diffuse[c];
@@ -287,7 +291,7 @@ bool SameColours(const ScreenVertex& a, const ScreenVertex& b)
             if (!on) return false;
         }
     }
-    for (int s = 0; s < ps.stageCount; ++s) {
+    for (int s = 0; textured && s < ps.stageCount; ++s) {
         const StageSetup& st = ps.stages[s];
         if (!st.textured) continue;
         const double size[2] = {static_cast<double>(st.texture.width[0]), static_cast<double>(st.texture.height[0])};
@@ -491,20 +495,23 @@ template <typename Spans> void WalkPolygon(const RowWalk& walk, const Spans& spa
 // The edges, columns and rows of a convex polygon for the wide kernel, the edges relative to the pixel centre of
 // column colFirst and row rowFirst (see Fill for E, A, B, C and the bias); false where the values over its
 // columns and rows may not fit in 32 bits.
-bool SetUpWidePolygon(const int64_t A[4], const int64_t B[4], const int64_t C[4], const int64_t bias[4], int corners,
-                      int colFirst, int colLast, int rowFirst, int rowLast, Band band, WidePolygon& polygon)
+[[gnu::always_inline]] inline bool SetUpWidePolygon(const int64_t A[4], const int64_t B[4], const int64_t C[4],
+                                                    const int64_t bias[4], int corners, int colFirst, int colLast,
+                                                    int rowFirst, int rowLast, Band band, WidePolygon& polygon)
 {
     constexpr int64_t kLimit = int64_t{1} << 30;
     const int64_t columns = colLast - colFirst, rows = int64_t{rowLast} - rowFirst;
+    // All the magnitudes are below the limit (a power of two) exactly when none of them has a bit at or above it.
+    int64_t bits = 0;
     for (int k = 0; k < corners; ++k) {
         const int64_t a = A[k] * kSubpixel, b = B[k] * kSubpixel;
         const int64_t e = a * colFirst + b * rowFirst + C[k];
-        if (std::abs(a) >= kLimit || std::abs(b) >= kLimit || std::abs(e) >= kLimit ||
-            std::abs(e) + columns * std::abs(a) + rows * std::abs(b) >= kLimit)
-            return false;
+        const int64_t reachA = std::abs(a), reachB = std::abs(b);
+        bits |= reachA | reachB | (std::abs(e) + columns * reachA + rows * reachB);
         polygon.edges[k] = {static_cast<int32_t>(e), static_cast<int32_t>(a), static_cast<int32_t>(b),
                             static_cast<int32_t>(bias[k])};
     }
+    if (bits >= kLimit) return false;
     polygon.edgeCount = corners;
     polygon.colFirst = colFirst, polygon.colLast = colLast;
     polygon.rowFirst = rowFirst, polygon.rowLast = rowLast;
@@ -605,8 +612,11 @@ bool Rasterizer::Fill(const ScreenVertex* const v[3], int provoking, const Scree
     }
 
     const RenderTarget& rt = plan_->target;
-    const int64_t minY = *std::min_element(Y, Y + corners), maxY = *std::max_element(Y, Y + corners);
-    const int64_t minX = *std::min_element(X, X + corners), maxX = *std::max_element(X, X + corners);
+    int64_t minX = X[0], maxX = X[0], minY = Y[0], maxY = Y[0];
+    for (int i = 1; i < corners; ++i) {
+        minX = std::min(minX, X[i]), maxX = std::max(maxX, X[i]);
+        minY = std::min(minY, Y[i]), maxY = std::max(maxY, Y[i]);
+    }
     // (The first and last pixel centres: grid positions divided by 256, rounded up and down, by shifts.)
     const int rowFirst = static_cast<int>(std::max<int64_t>(-((-minY) >> kSubpixelBits), rt.clipTop));
     const int rowLast = static_cast<int>(std::min<int64_t>(maxY >> kSubpixelBits, rt.clipBottom - 1));
@@ -640,7 +650,7 @@ bool Rasterizer::Fill(const ScreenVertex* const v[3], int provoking, const Scree
         return MakePlane(f0, f1, f2, fx0, fy0, dx1, dy1, dx2, dy2, area);
     };
 
-    const double w0 = v[0]->rhw, w1 = v[1]->rhw, w2 = v[2]->rhw;
+    const float w0 = v[0]->rhw, w1 = v[1]->rhw, w2 = v[2]->rhw;
     ctx.perspective = !(w0 == w1 && w1 == w2);
     ctx.q = ctx.perspective ? plane(w0, w1, w2) : ConstantPlane(1.0);
     ctx.z = plane(v[0]->z, v[1]->z, v[2]->z);
@@ -674,16 +684,17 @@ bool Rasterizer::Fill(const ScreenVertex* const v[3], int provoking, const Scree
         if (ctx.specularVarying)
             for (int c = 0; c < 3; ++c) ctx.specularStep[c] = CeilFixed(ctx.attr[kAttrSpecular + c].dx);
     }
-    for (int s = 0; s < ps.stageCount; ++s) {
+    const bool textured = plan_->textured;
+    for (int s = 0; textured && s < ps.stageCount; ++s) {
         if (!ps.stages[s].textured) continue;
         for (int k = 0; k < 2; ++k)
             ctx.attr[kAttrTex + 2 * s + k] = attributePlane(v[0]->tex[s][k], v[1]->tex[s][k], v[2]->tex[s][k]);
     }
-    if (onPlane && !OnPlanes(ctx, *onPlane, *v[0])) return false;
+    if (onPlane && !OnPlanes(ctx, *onPlane, *v[0], textured)) return false;
     // A polygon is counted by the band of its first row.
     if (kCorners == 4 && bandFirst == rowFirst) ++quadsFilled_;
     if (!ctx.perspective)
-        for (int s = 0; s < ps.stageCount; ++s)
+        for (int s = 0; textured && s < ps.stageCount; ++s)
             if (ps.stages[s].textured) PrepareAffineStage(ctx, s, ctx.affine[s]);
 
     // Each edge bounds the covered pixels of a row on one side: a left edge (A > 0) from x >= ceil(N / a)
@@ -693,15 +704,23 @@ bool Rasterizer::Fill(const ScreenVertex* const v[3], int provoking, const Scree
     // >= bias: it bounds the rows instead.
     const RowSpansFunction flat =
         !ctx.diffuseVarying && !(ctx.specularVarying && ps.addSpecular) ? plan_->flat : nullptr;
-    if (flat && flatKnown_ && flatDiffuse_ == ctx.diffuse && flatSpecular_ == ctx.specular) {
+    bool colourSeen = false;
+    for (int i = 0; flat && i < flatSeenCount_; ++i) {
+        const FlatColourSeen seen = flatSeen_[i];
+        if (seen.diffuse != ctx.diffuse || seen.specular != ctx.specular) continue;
         ctx.flatColourReady = true;
-        ctx.flatColour = flatColour_;
+        ctx.flatColour = seen.colour;
+        std::copy_backward(flatSeen_, flatSeen_ + i, flatSeen_ + i + 1);
+        flatSeen_[0] = seen;
+        colourSeen = true;
+        break;
     }
     auto rememberFlatColour = [&] {
-        if (ctx.flatColourReady) {
-            flatKnown_ = true;
-            flatDiffuse_ = ctx.diffuse, flatSpecular_ = ctx.specular, flatColour_ = ctx.flatColour;
-        }
+        if (colourSeen || !ctx.flatColourReady) return;
+        flatSeenCount_ = std::min(flatSeenCount_ + 1, kFlatColoursSeen);
+        std::copy_backward(flatSeen_, flatSeen_ + flatSeenCount_ - 1, flatSeen_ + flatSeenCount_);
+        flatSeen_[0] = {ctx.diffuse, ctx.specular, ctx.flatColour};
+        colourSeen = true;
     };
     // Few columns wide: the wide kernel takes the polygon whole, its rows' pixels straight from the edges.
     if (flat && plan_->polygon && ps.depthTest && ps.depthWrite && colLast - colFirst < kWidePolygonColumns) {

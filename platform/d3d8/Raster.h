@@ -186,6 +186,7 @@ struct RasterPlan {
     // With `flat`, where depth is tested and written and the colour written: what it would do with the spans
     // of a polygon few columns wide, done by the wide kernel from the polygon's edges (or null).
     PolygonFunction polygon = nullptr;
+    bool textured = false; // some stage samples a texture
     bool wide = false;
     bool quads = false;
     bool narrowWalks = true;
@@ -235,11 +236,16 @@ private:
 
     const RasterPlan* plan_ = nullptr;
     Band band_;
-    // The last colour of one-colour polygons the stage cascade worked out, with the diffuse and specular
-    // colours it came from: the draw's states are the same for all its polygons, and neighbouring polygons
-    // often have one colour.
-    bool flatKnown_ = false;
-    uint32_t flatDiffuse_ = 0, flatSpecular_ = 0, flatColour_ = 0;
+    // The last colours of one-colour polygons the stage cascade worked out, with the diffuse and specular
+    // colours they came from, the most recently used first: the draw's states are the same for all its
+    // polygons, and a lit mesh's faces that point the same way have one colour (a glyph's front, between its
+    // walls).
+    struct FlatColourSeen {
+        uint32_t diffuse, specular, colour;
+    };
+    static constexpr int kFlatColoursSeen = 4;
+    FlatColourSeen flatSeen_[kFlatColoursSeen] = {};
+    int flatSeenCount_ = 0;
     uint64_t pixels_ = 0;
     uint64_t quadsFilled_ = 0;
 };

@@ -888,8 +888,75 @@ __attribute__((target(QV_WIDE_TARGET))) uint64_t WidePolygonRows(const WidePolyg
     return pixels;
 }
 
+// WidePolygonRows for polygons at most eight columns wide, two rows at a time: row r in lanes 0 to 7 and row
+// r + 1 in lanes 8 to 15. Each row keeps its own first covered pixel and depth start.
+template <int kEdges>
+__attribute__((target(QV_WIDE_TARGET))) uint64_t WidePolygonRowPairs(const WidePolygon& p)
+{
+    const __m512i column = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7);
+    const __m512i lower = _mm512_setr_epi32(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1);
+    __m512i e[kEdges], step[kEdges], bias[kEdges];
+    for (int k = 0; k < kEdges; ++k) {
+        // (The rasterizer keeps |e| + columns |a| + rows |b| under 2^30: the values one row past the last, and a
+        // step of two rows, still fit in 32 bits.)
+        const WidePolygon::Edge& edge = p.edges[k];
+        e[k] = _mm512_add_epi32(_mm512_set1_epi32(edge.e),
+                                _mm512_add_epi32(_mm512_mullo_epi32(column, _mm512_set1_epi32(edge.a)),
+                                                 _mm512_mullo_epi32(lower, _mm512_set1_epi32(edge.b))));
+        step[k] = _mm512_set1_epi32(2 * edge.b);
+        bias[k] = _mm512_set1_epi32(edge.bias);
+    }
+    const unsigned row = (1u << (p.colLast - p.colFirst + 1)) - 1;
+    const __mmask16 both = static_cast<__mmask16>(row | row << 8);
+    const Comparison depthTest = MakeComparison(p.depthMask);
+    const __m512i offsets = StartSteps16(0, p.zStep).lo; // lane i: i steps
+    const __m256i colour = _mm256_set1_epi32(static_cast<int>(p.stored));
+    const __m512i zero = _mm512_setzero_si512(), deepest = _mm512_set1_epi32(65535);
+    uint64_t pixels = 0;
+    for (int top = p.rowFirst; top <= p.rowLast; top += 2) {
+        __mmask16 covered = top < p.rowLast ? both : static_cast<__mmask16>(row);
+        for (int k = 0; k < kEdges; ++k) {
+            covered &= _mm512_cmpge_epi32_mask(e[k], bias[k]);
+            e[k] = _mm512_add_epi32(e[k], step[k]);
+        }
+        const unsigned first = p.band.Owns(top) ? covered & 0xFFu : 0u;
+        const unsigned second = p.band.Owns(top + 1) ? covered >> 8 : 0u;
+        if (!(first | second)) continue;
+        // Each row's lanes hold the depth at its columns: its start plus (i - first) steps, and half a unit to
+        // round.
+        int64_t base[2] = {0, 0};
+        if (first) {
+            const PolygonRow start = StartPolygonRow(p, first, top, pixels);
+            base[0] = start.z + kHalf - start.first * p.zStep;
+        }
+        if (second) {
+            const PolygonRow start = StartPolygonRow(p, second, top + 1, pixels);
+            base[1] = start.z + kHalf - start.first * p.zStep;
+        }
+        if (!p.write) continue;
+        const Stepped16 values{_mm512_add_epi64(_mm512_set1_epi64(base[0]), offsets),
+                               _mm512_add_epi64(_mm512_set1_epi64(base[1]), offsets), offsets};
+        const __m512i z16 = _mm512_min_epi32(_mm512_max_epi32(High32(values), zero), deepest);
+        const size_t at = static_cast<size_t>(top) * p.width + static_cast<size_t>(p.colFirst);
+        const size_t below = second ? at + p.width : at;
+        const __m256i held16 = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_maskz_loadu_epi16(static_cast<__mmask8>(first), p.depths + at)),
+            _mm_maskz_loadu_epi16(static_cast<__mmask8>(second), p.depths + below), 1);
+        const __mmask16 keep =
+            static_cast<__mmask16>(first | second << 8) & Passes16(depthTest, z16, _mm512_cvtepu16_epi32(held16));
+        const __m256i stored16 = _mm512_cvtepi32_epi16(z16);
+        _mm256_mask_storeu_epi32(p.colours + at, static_cast<__mmask8>(keep), colour);
+        _mm256_mask_storeu_epi32(p.colours + below, static_cast<__mmask8>(keep >> 8), colour);
+        _mm_mask_storeu_epi16(p.depths + at, static_cast<__mmask8>(keep), _mm256_castsi256_si128(stored16));
+        _mm_mask_storeu_epi16(p.depths + below, static_cast<__mmask8>(keep >> 8),
+                              _mm256_extracti128_si256(stored16, 1));
+    }
+    return pixels;
+}
+
 __attribute__((target(QV_WIDE_TARGET))) uint64_t RunWidePolygon(const WidePolygon& p)
 {
+    if (p.colLast - p.colFirst < 8) return p.edgeCount == 3 ? WidePolygonRowPairs<3>(p) : WidePolygonRowPairs<4>(p);
     return p.edgeCount == 3 ? WidePolygonRows<3>(p) : WidePolygonRows<4>(p);
 }
 #endif
