@@ -580,7 +580,7 @@ QV_VERTEX_CLONES void VertexPipeline::PlaceVertices(const UINT* which, size_t co
     }
 }
 
-UINT VertexPipeline::BuildOrder(UINT count)
+UINT VertexPipeline::BuildOrder(UINT count, UINT& lowest)
 {
     // The vertices of the primitives in the order they are drawn: triangles three by three.
     const DrawCall& c = call_;
@@ -616,10 +616,13 @@ UINT VertexPipeline::BuildOrder(UINT count)
                 order_[i] = i;
         break;
     }
-    // (A plain loop over the values, which the compiler vectorises.)
-    UINT highest = 0;
-    for (const UINT vertex : order_)
+    // (Plain loops over the values, which the compiler vectorises.)
+    UINT highest = 0, least = order_.empty() ? 0 : order_.front();
+    for (const UINT vertex : order_) {
         highest = std::max(highest, vertex);
+        least = std::min(least, vertex);
+    }
+    lowest = least;
     return highest;
 }
 
@@ -753,7 +756,8 @@ HRESULT VertexPipeline::Prepare(const DrawCall& call, const DeviceState& state)
     if (count == 0) return call.primitiveCount == 0 ? D3D_OK : D3DERR_INVALIDCALL;
 
     // The highest vertex used must lie inside the vertex data.
-    const UINT highest = BuildOrder(count);
+    UINT lowest = 0;
+    const UINT highest = BuildOrder(count, lowest);
     if (size_t{highest} * call.stride + static_cast<size_t>(layout_.size) > call.vertexBytes)
         return D3DERR_INVALIDCALL;
 
@@ -762,10 +766,19 @@ HRESULT VertexPipeline::Prepare(const DrawCall& call, const DeviceState& state)
     processed_.resize(size_t{highest} + 1);
     use_.assign(size_t{highest} + 1, kUnused);
     auto data = [&](UINT index) { return call.vertices + size_t{index} * call.stride; };
-    for (UINT index : order_)
-        use_[index] = kPlaced;
-    placed_.resize(size_t{highest} + 1);
-    placed_.resize(Gather(use_, kPlaced, placed_.data()));
+    const size_t range = size_t{highest} - lowest + 1;
+    if (range <= order_.size()) {
+        // The vertices serve several primitives each (a mesh's, a strip's): placing all of their range costs
+        // less than finding which are used.
+        placed_.resize(range);
+        for (size_t k = 0; k < range; ++k)
+            placed_[k] = lowest + static_cast<UINT>(k);
+    } else {
+        for (UINT index : order_)
+            use_[index] = kPlaced;
+        placed_.resize(size_t{highest} + 1);
+        placed_.resize(Gather(use_, kPlaced, placed_.data()));
+    }
     if (transformed_) {
         for (UINT index : placed_)
             PlaceScreenVertex(data(index), processed_[index]);

@@ -94,8 +94,8 @@ private:
     void LightVertices(const UINT* which, size_t count);
     void LightSpecular(const uint8_t* data, const float normal[3], ScreenVertex& s) const;
     void Project(ClipVertex& v) const;
-    // Fills order_ for the call's `count` vertices; answers the highest vertex.
-    UINT BuildOrder(UINT count);
+    // Fills order_ for the call's `count` vertices; answers the highest vertex, and the lowest in `lowest`.
+    UINT BuildOrder(UINT count, UINT& lowest);
     Fate Judge(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c) const;
     void DrawTriangle(UINT t, Rasterizer& rasterizer) const;
     // Triangles t and t + 1 of a list, neither needing clipping.

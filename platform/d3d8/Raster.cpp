@@ -542,19 +542,26 @@ void Rasterizer::TrianglePair(const ScreenVertex* const first[3], const ScreenVe
         Triangle(*first[0], *first[1], *first[2]);
         Triangle(*second[0], *second[1], *second[2]);
     };
-    // The shared edge: first's edge from p to q is second's edge from q to p.
+    // The shared edge: first's edge from p to q is second's edge from q to p. Most often the two triangles name
+    // its ends by the same indices, so the same vertices are looked for first.
+    if (!plan_->quads) return oneByOne();
+    constexpr int kNext[3] = {1, 2, 0}, kPrevious[3] = {2, 0, 1};
     int edge = -1, across = -1;
-    for (int i = 0; i < 3 && plan_->quads && edge < 0; ++i)
-        for (int j = 0; j < 3; ++j)
-            if (SameVertex(*second[j], *first[(i + 1) % 3]) && SameVertex(*second[(j + 1) % 3], *first[i])) {
-                edge = i;
-                across = j;
-                break;
-            }
-    if (edge < 0) return oneByOne();
+    auto findEdge = [&](auto same) {
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                if (same(second[j], first[kNext[i]]) && same(second[kNext[j]], first[i])) {
+                    edge = i, across = j;
+                    return true;
+                }
+        return false;
+    };
+    if (!findEdge([](const ScreenVertex* a, const ScreenVertex* b) { return a == b; }) &&
+        !findEdge([](const ScreenVertex* a, const ScreenVertex* b) { return SameVertex(*a, *b); }))
+        return oneByOne();
     const ScreenVertex& p = *first[edge];
-    const ScreenVertex& q = *first[(edge + 1) % 3];
-    const ScreenVertex* outline[4] = {&p, second[(across + 2) % 3], &q, first[(edge + 2) % 3]};
+    const ScreenVertex& q = *first[kNext[edge]];
+    const ScreenVertex* outline[4] = {&p, second[kPrevious[across]], &q, first[kPrevious[edge]]};
     for (const ScreenVertex* v : outline)
         if (!v->drawable) return oneByOne();
 
