@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-// The loops that place and light a draw's vertices a batch at a time are built for AVX-512 and AVX2 as well,
-// and the processor's best form is chosen when the library loads: the same operations on wider registers, so
-// the same values (contraction stays off).
+// The loops that place and light a draw's vertices a batch at a time, and the one over its vertex order, are
+// built for AVX-512 and AVX2 as well, and the processor's best form is chosen when the library loads: the same
+// operations on wider registers, so the same values (contraction stays off).
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define QV_VERTEX_CLONES __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #else
@@ -580,7 +580,7 @@ QV_VERTEX_CLONES void VertexPipeline::PlaceVertices(const UINT* which, size_t co
     }
 }
 
-UINT VertexPipeline::BuildOrder(UINT count, UINT& lowest)
+QV_VERTEX_CLONES UINT VertexPipeline::BuildOrder(UINT count, UINT& lowest)
 {
     // The vertices of the primitives in the order they are drawn: triangles three by three.
     const DrawCall& c = call_;
@@ -656,12 +656,13 @@ void VertexPipeline::DrawTriangle(UINT t, Rasterizer& rasterizer) const
 
 void VertexPipeline::DrawTrianglePair(UINT t, Rasterizer& rasterizer) const
 {
-    const UINT* v = &order_[3 * size_t{t}];
-    const ScreenVertex* a[3] = {&processed_[v[0]].s, &processed_[v[1]].s, &processed_[v[2]].s};
-    const ScreenVertex* b[3] = {&processed_[v[3]].s, &processed_[v[4]].s, &processed_[v[5]].s};
     // A dropped triangle leaves the other to be filled alone, as the rasterizer would fill it: two triangles
     // filled as one turn the same way and have area.
     const bool fillFirst = fates_[t] == Fate::Fill, fillSecond = fates_[t + 1] == Fate::Fill;
+    if (!fillFirst && !fillSecond) return;
+    const UINT* v = &order_[3 * size_t{t}];
+    const ScreenVertex* a[3] = {&processed_[v[0]].s, &processed_[v[1]].s, &processed_[v[2]].s};
+    const ScreenVertex* b[3] = {&processed_[v[3]].s, &processed_[v[4]].s, &processed_[v[5]].s};
     if (fillFirst && fillSecond)
         rasterizer.TrianglePair(a, b);
     else if (fillFirst)
