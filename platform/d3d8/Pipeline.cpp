@@ -2,7 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
 
 // The loops that place and light a draw's vertices a batch at a time, and the one over its vertex order, are
 // built for AVX-512 and AVX2 as well, and the processor's best form is chosen when the library loads: the same
@@ -535,6 +541,14 @@ void VertexPipeline::Project(ClipVertex& v) const
 
 QV_VERTEX_CLONES void VertexPipeline::PlaceVertices(const UINT* which, size_t count)
 {
+    // The rows of four fields that PlaceVertices stores at once lie side by side.
+    static_assert(offsetof(ClipVertex, s) == offsetof(ClipVertex, codes) + 4 && offsetof(ScreenVertex, x) == 0 &&
+                  offsetof(ScreenVertex, y) == 4 && offsetof(ScreenVertex, z) == 8 &&
+                  offsetof(ScreenVertex, rhw) == 12 && offsetof(ScreenVertex, drawable) == 16 &&
+                  offsetof(ScreenVertex, gridX) == 20 && offsetof(ScreenVertex, gridY) == 24 &&
+                  offsetof(ClipVertex, y) == offsetof(ClipVertex, x) + 4 &&
+                  offsetof(ClipVertex, z) == offsetof(ClipVertex, x) + 8 &&
+                  offsetof(ClipVertex, w) == offsetof(ClipVertex, x) + 12);
     constexpr size_t kBatch = 64;
     alignas(64) float px[kBatch], py[kBatch], pz[kBatch];
     alignas(64) float cx[kBatch], cy[kBatch], cz[kBatch], cw[kBatch];
@@ -568,14 +582,42 @@ QV_VERTEX_CLONES void VertexPipeline::PlaceVertices(const UINT* which, size_t co
             sx[k] = drawable[k] ? sx[k] : 0.0f, sy[k] = drawable[k] ? sy[k] : 0.0f;
         for (size_t k = 0; k < n; ++k)
             gx[k] = GridCoordinate(sx[k]), gy[k] = GridCoordinate(sy[k]);
-        for (size_t k = 0; k < n; ++k) {
+        for (size_t k = 0; k < n;) {
+#if defined(__SSE2__)
+            // Four vertices inside every clip plane at a time: their fields go over as three rows of four (the
+            // codes and screen position; rhw, whether drawable and the grid position; the clip position), a
+            // store each.
+            if (k + 4 <= n && (codes[k] | codes[k + 1] | codes[k + 2] | codes[k + 3]) == 0) {
+                auto floats = [&](const float* column) { return _mm_load_ps(column + k); };
+                auto ints = [&](const int32_t* column) {
+                    return _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(column + k)));
+                };
+                __m128 a0 = ints(codes), a1 = floats(sx), a2 = floats(sy), a3 = floats(sz);
+                __m128 b0 = floats(rhw), b1 = ints(drawable), b2 = ints(gx), b3 = ints(gy);
+                __m128 c0 = floats(cx), c1 = floats(cy), c2 = floats(cz), c3 = floats(cw);
+                _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
+                _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
+                _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+                const __m128 rows[4][3] = {{a0, b0, c0}, {a1, b1, c1}, {a2, b2, c2}, {a3, b3, c3}};
+                for (int i = 0; i < 4; ++i) {
+                    ClipVertex& v = processed_[which[first + k + static_cast<size_t>(i)]];
+                    _mm_storeu_ps(reinterpret_cast<float*>(&v.codes), rows[i][0]);
+                    _mm_storeu_ps(&v.s.rhw, rows[i][1]);
+                    _mm_storeu_ps(&v.x, rows[i][2]);
+                }
+                k += 4;
+                continue;
+            }
+#endif
             ClipVertex& v = processed_[which[first + k]];
             v.x = cx[k], v.y = cy[k], v.z = cz[k], v.w = cw[k];
             v.codes = static_cast<unsigned>(codes[k]);
             // Vertices outside a clip plane are projected after clipping.
-            if (codes[k] != 0) continue;
-            v.s.x = sx[k], v.s.y = sy[k], v.s.z = sz[k], v.s.rhw = rhw[k];
-            v.s.drawable = drawable[k], v.s.gridX = gx[k], v.s.gridY = gy[k];
+            if (codes[k] == 0) {
+                v.s.x = sx[k], v.s.y = sy[k], v.s.z = sz[k], v.s.rhw = rhw[k];
+                v.s.drawable = drawable[k], v.s.gridX = gx[k], v.s.gridY = gy[k];
+            }
+            ++k;
         }
     }
 }
