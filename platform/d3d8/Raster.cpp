@@ -34,12 +34,22 @@ int64_t CeilDiv(int64_t a, int64_t b) // b > 0
 
 [[gnu::always_inline]] inline uint32_t PackColour(const float c[4])
 {
+#if defined(__SSE2__)
+    // The same steps on the four channels at once, blue first so that the bytes land as 0xAARRGGBB. (maxps
+    // gives its second operand for NaN.)
+    __m128 v = _mm_loadu_ps(c);
+    v = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 0, 1, 2));
+    v = _mm_add_ps(_mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f));
+    const __m128i words = _mm_packs_epi32(_mm_cvttps_epi32(v), _mm_setzero_si128());
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+#else
     auto byte = [](float v) {
         if (!(v > 0.0f)) return 0u; // also NaN
         // Rounds to nearest: the value is positive here, so truncation is the floor (and needs no library call).
         return static_cast<uint32_t>(std::min(v, 255.0f) + 0.5f);
     };
     return PackArgb(byte(c[3]), byte(c[0]), byte(c[1]), byte(c[2]));
+#endif
 }
 
 bool ReadsTexture(DWORD op, DWORD arg1, DWORD arg2)
