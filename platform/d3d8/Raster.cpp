@@ -32,12 +32,15 @@ int64_t CeilDiv(int64_t a, int64_t b) // b > 0
     return q;
 }
 
-[[gnu::always_inline]] inline uint32_t PackColour(const float c[4])
+// A colour's channels (red, green, blue, alpha from 0 to 255) as 0xAARRGGBB, rounded; the specular colour's alpha
+// counts as 0.
+[[gnu::always_inline]] inline uint32_t PackColour(const float c[4], bool specular = false)
 {
 #if defined(__SSE2__)
     // The same steps on the four channels at once, blue first so that the bytes land as 0xAARRGGBB. (maxps
     // gives its second operand for NaN.)
     __m128 v = _mm_loadu_ps(c);
+    if (specular) v = _mm_and_ps(v, _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0)));
     v = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 0, 1, 2));
     v = _mm_add_ps(_mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f));
     const __m128i words = _mm_packs_epi32(_mm_cvttps_epi32(v), _mm_setzero_si128());
@@ -48,7 +51,7 @@ int64_t CeilDiv(int64_t a, int64_t b) // b > 0
         // Rounds to nearest: the value is positive here, so truncation is the floor (and needs no library call).
         return static_cast<uint32_t>(std::min(v, 255.0f) + 0.5f);
     };
-    return PackArgb(byte(c[3]), byte(c[0]), byte(c[1]), byte(c[2]));
+    return PackArgb(specular ? 0u : byte(c[3]), byte(c[0]), byte(c[1]), byte(c[2]));
 #endif
 }
 
@@ -118,8 +121,16 @@ Plane MakePlane(double f0, double f1, double f2, double x0, double y0, double dx
                 double dy2, double area)
 {
     Plane p;
-    p.dx = ((f1 - f0) * dy2 - (f2 - f0) * dy1) / area;
-    p.dy = ((f2 - f0) * dx1 - (f1 - f0) * dx2) / area;
+    const double dxArea = (f1 - f0) * dy2 - (f2 - f0) * dy1, dyArea = (f2 - f0) * dx1 - (f1 - f0) * dx2;
+#if defined(__SSE2__)
+    // Both divisions in one instruction: the divider is slow, and a polygon's set-up waits for them.
+    const __m128d d = _mm_div_pd(_mm_setr_pd(dxArea, dyArea), _mm_set1_pd(area));
+    p.dx = _mm_cvtsd_f64(d);
+    p.dy = _mm_cvtsd_f64(_mm_unpackhi_pd(d, d));
+#else
+    p.dx = dxArea / area;
+    p.dy = dyArea / area;
+#endif
     p.c = f0 - p.dx * x0 - p.dy * y0;
     return p;
 }
@@ -685,10 +696,7 @@ bool Rasterizer::Fill(const ScreenVertex* const v[3], int provoking, const Scree
         ctx.specularVarying = !SameChannels(v[0]->specular, v[1]->specular, v[2]->specular, 3);
     }
     ctx.diffuse = PackColour(pv.diffuse);
-    {
-        const float specularRgba[4] = {pv.specular[0], pv.specular[1], pv.specular[2], 0.0f};
-        ctx.specular = PackColour(specularRgba);
-    }
+    ctx.specular = PackColour(pv.specular, true);
     if (ctx.diffuseVarying)
         for (int c = 0; c < 4; ++c)
             ctx.attr[kAttrDiffuse + c] = attributePlane(v[0]->diffuse[c], v[1]->diffuse[c], v[2]->diffuse[c]);
@@ -829,8 +837,7 @@ void Rasterizer::Point(const ScreenVertex& v, float size)
     ctx.z = ConstantPlane(v.z);
     ctx.zStep = DepthStep(ctx.z);
     ctx.diffuse = PackColour(v.diffuse);
-    const float specularRgba[4] = {v.specular[0], v.specular[1], v.specular[2], 0.0f};
-    ctx.specular = PackColour(specularRgba);
+    ctx.specular = PackColour(v.specular, true);
     for (int s = 0; s < kMaxStages; ++s)
         for (int k = 0; k < 2; ++k) ctx.attr[kAttrTex + 2 * s + k] = ConstantPlane(v.tex[s][k]);
     for (int s = 0; s < plan_->setup->stageCount; ++s)
