@@ -442,7 +442,22 @@ QV_VERTEX_CLONES void VertexPipeline::LightVertices(const UINT* which, size_t co
         }
         for (size_t k = 0; k < n; ++k)
             cd[3][k] = Clamp01(cd[3][k]) * 255.0f;
-        for (size_t k = 0; k < n; ++k) {
+        size_t k = 0;
+#if defined(__SSE2__)
+        // Four vertices at a time: each one's colour is a row of the four channels, and no specular light.
+        for (; k + 4 <= n; k += 4) {
+            __m128 r = _mm_load_ps(sum[0] + k), g = _mm_load_ps(sum[1] + k), b = _mm_load_ps(sum[2] + k),
+                   a = _mm_load_ps(cd[3] + k);
+            _MM_TRANSPOSE4_PS(r, g, b, a);
+            const __m128 rows[4] = {r, g, b, a};
+            for (int i = 0; i < 4; ++i) {
+                ScreenVertex& s = processed_[which[first + k + static_cast<size_t>(i)]].s;
+                _mm_storeu_ps(s.diffuse, rows[i]);
+                _mm_storeu_ps(s.specular, _mm_setzero_ps());
+            }
+        }
+#endif
+        for (; k < n; ++k) {
             ScreenVertex& s = processed_[which[first + k]].s;
             s.diffuse[0] = sum[0][k], s.diffuse[1] = sum[1][k], s.diffuse[2] = sum[2][k],
             s.diffuse[3] = cd[3][k];
