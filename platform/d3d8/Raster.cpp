@@ -296,20 +296,20 @@ bool SameColours(const ScreenVertex& a, const ScreenVertex& b)
     auto near = [&](const Plane& p, double value, double slack) { return std::fabs(p.At(x, y) - value) <= slack * scale; };
     if (ctx.perspective ? !near(ctx.q, w, 0x1p-18) : d.rhw != first.rhw) return false;
     if (!near(ctx.z, d.z, 0x1p-18 / scale)) return false;
-    if (!ps.flatShading && !ctx.diffuseVarying && !ctx.specularVarying) {
-        if (!SameChannels(d.diffuse, first.diffuse, first.diffuse, 4) ||
-            !SameChannels(d.specular, first.specular, first.specular, 3))
+    if (!ps.flatShading) {
+        // A colour that varies lies on its planes; one that does not is the vertex's own, channel for channel
+        // (compared four at a time).
+        if (ctx.diffuseVarying) {
+            for (int c = 0; c < 4; ++c)
+                if (!near(ctx.attr[kAttrDiffuse + c], d.diffuse[c] * scale, 0.25)) return false;
+        } else if (!SameChannels(d.diffuse, first.diffuse, first.diffuse, 4)) {
             return false;
-    } else if (!ps.flatShading) {
-        for (int c = 0; c < 4; ++c) {
-            const bool on = ctx.diffuseVarying ? near(ctx.attr[kAttrDiffuse + c], d.diffuse[c] * scale, 0.25)
-                                               : d.diffuse[c] == first.diffuse[c];
-            if (!on) return false;
         }
-        for (int c = 0; c < 3; ++c) {
-            const bool on = ctx.specularVarying ? near(ctx.attr[kAttrSpecular + c], d.specular[c] * scale, 0.25)
-                                                : d.specular[c] == first.specular[c];
-            if (!on) return false;
+        if (ctx.specularVarying) {
+            for (int c = 0; c < 3; ++c)
+                if (!near(ctx.attr[kAttrSpecular + c], d.specular[c] * scale, 0.25)) return false;
+        } else if (!SameChannels(d.specular, first.specular, first.specular, 3)) {
+            return false;
         }
     }
     for (int s = 0; textured && s < ps.stageCount; ++s) {
