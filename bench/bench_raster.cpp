@@ -5,17 +5,20 @@
 // lit meshes' time per triangle, the ratio to copying five 800 x 600 32-bit frames with memcpy in the same
 // run, and the same frame with the general span loop only; then the frame's wall-clock time on one thread and
 // on all the drawing threads (frames drawn in turn with each), and their ratio, and the frame on one thread
-// beside a busy processor, which bounds what two threads can gain on this machine. With QV_BENCH_RASTER_MESHES,
+// while another thread draws the same frame on a second device, which bounds what two threads can gain on this
+// machine. With QV_BENCH_RASTER_MESHES,
 // only the lit meshes, over and over on one thread (for profiling them).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -239,6 +242,15 @@ void SetupScene(Scene& s)
     s.projection = ortho * shift;
 }
 
+void ReleaseScene(Scene& s)
+{
+    for (auto* t : s.background) t->Release();
+    for (auto* t : s.level) t->Release();
+    for (auto* t : s.targets) t->Release();
+    s.glyph->Release();
+    s.device->Release();
+}
+
 // Milliseconds of each part of one frame.
 struct Parts {
     double background = 0, level = 0, depthPass = 0, flaps = 0, meshes = 0, points = 0, present = 0;
@@ -413,11 +425,13 @@ void Run(Scene& scene, std::vector<double>& frames, std::vector<Parts>& parts)
 }
 
 // Wall-clock milliseconds of frames drawn in turn on one thread, on all the drawing threads, and on one thread
-// while another thread keeps a processor busy with a counting loop, so that all three see the same load of the
-// machine. The last says what sharing can gain here at best: where processors slow one another down (threads
+// while another thread draws the same frame on a second device (`other`), so that all three see the same load of
+// the machine. The last says what sharing can gain here at best: where processors slow one another down (threads
 // of one core, a virtual machine's processors on a shared host), two threads each drawing half a frame take at
-// least half of that time.
-void RunThreads(Scene& scene, std::vector<double>& one, std::vector<double>& all, std::vector<double>& beside)
+// least half of that time. (A neighbour that only counts would not show it: it leaves the vector units and the
+// caches that drawing needs alone.)
+void RunThreads(Scene& scene, Scene& other, std::vector<double>& one, std::vector<double>& all,
+                std::vector<double>& beside)
 {
     Parts t;
     for (int threads : {1, 0}) {
@@ -425,33 +439,58 @@ void RunThreads(Scene& scene, std::vector<double>& one, std::vector<double>& all
         for (int i = 0; i < 3; ++i)
             DrawFrame(scene, t);
     }
-    // The neighbour counts while `busy` is set and sleeps otherwise.
-    std::atomic<bool> busy{false}, stop{false};
+    // The neighbour draws while asked to and sleeps otherwise. The drawing controls are changed only while it
+    // sleeps: both devices read them.
+    std::mutex lock;
+    std::condition_variable changed;
+    bool asked = false, drawing = false, stop = false;
+    std::atomic<bool> keepDrawing{false};
     std::thread neighbour([&] {
-        volatile uint64_t count = 0;
-        while (!stop.load()) {
-            busy.wait(false);
-            while (busy.load(std::memory_order_relaxed) && !stop.load(std::memory_order_relaxed))
-                count = count + 1;
+        Parts parts;
+        std::unique_lock<std::mutex> held(lock);
+        for (;;) {
+            changed.wait(held, [&] { return asked || stop; });
+            if (stop) return;
+            drawing = true;
+            changed.notify_all();
+            held.unlock();
+            while (keepDrawing.load(std::memory_order_relaxed))
+                DrawFrame(other, parts);
+            held.lock();
+            drawing = asked = false;
+            changed.notify_all();
         }
     });
-    auto setBusy = [&](bool b) {
-        busy.store(b);
-        busy.notify_one();
+    auto startNeighbour = [&] {
+        std::unique_lock<std::mutex> held(lock);
+        keepDrawing.store(true);
+        asked = true;
+        changed.notify_all();
+        changed.wait(held, [&] { return drawing; });
+    };
+    auto stopNeighbour = [&] {
+        keepDrawing.store(false);
+        std::unique_lock<std::mutex> held(lock);
+        changed.wait(held, [&] { return !asked; });
     };
     for (int i = 0; i < gFrames; ++i) {
         for (int kind : {0, 1, 2}) {
             platform::testing::SetRasterThreads(kind == 1 ? 0 : 1);
-            setBusy(kind == 2);
-            if (kind == 2) std::this_thread::sleep_for(std::chrono::milliseconds(1)); // the neighbour wakes
+            if (kind == 2) {
+                startNeighbour();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1)); // the neighbour is into a frame
+            }
             const double start = WallMs();
             DrawFrame(scene, t);
             (kind == 0 ? one : kind == 1 ? all : beside).push_back(WallMs() - start);
+            if (kind == 2) stopNeighbour();
         }
     }
-    setBusy(false);
-    stop.store(true);
-    setBusy(true); // wakes it to see the stop
+    {
+        std::lock_guard<std::mutex> held(lock);
+        stop = true;
+    }
+    changed.notify_all();
     neighbour.join();
     platform::testing::SetRasterThreads(0);
 }
@@ -546,14 +585,22 @@ int main()
     std::printf("memcpy five 800x600 frames: %.3f ms\n", memcpyMs);
     std::printf("raster frame to memcpy ratio: %.2f x\n", frameMs / memcpyMs);
 
+    Scene other;
+    if (FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp,
+                                 &other.device))) {
+        std::printf("second device: unavailable\n");
+        return 1;
+    }
+    SetupScene(other);
     std::vector<double> oneThread, allThreads, besideBusy;
-    RunThreads(scene, oneThread, allThreads, besideBusy);
+    RunThreads(scene, other, oneThread, allThreads, besideBusy);
+    ReleaseScene(other);
     const int threads = platform::testing::RasterThreads();
     std::printf("raster drawing threads: %d threads\n", threads);
     std::printf("raster frame, one thread, wall clock: %.3f ms\n", Median(oneThread));
     std::printf("raster frame, %d threads, wall clock: %.3f ms\n", threads, Median(allThreads));
     std::printf("raster threads to one thread ratio: %.2f x\n", Median(allThreads) / Median(oneThread));
-    std::printf("raster frame, one thread beside a busy processor, wall clock: %.3f ms\n", Median(besideBusy));
+    std::printf("raster frame, one thread beside another drawing the same, wall clock: %.3f ms\n", Median(besideBusy));
     std::printf("raster lowest two-thread ratio this machine allows: %.2f x\n",
                 Median(besideBusy) / 2.0 / Median(oneThread));
 
@@ -566,11 +613,7 @@ int main()
     std::printf("raster frame, general span loop only: %.3f ms\n", Median(generalFrames));
     std::printf("specialised span loops speed-up: %.2f x\n", Median(generalFrames) / frameMs);
 
-    for (auto* t : scene.background) t->Release();
-    for (auto* t : scene.level) t->Release();
-    for (auto* t : scene.targets) t->Release();
-    scene.glyph->Release();
-    scene.device->Release();
+    ReleaseScene(scene);
     d3d->Release();
     return 0;
 }
