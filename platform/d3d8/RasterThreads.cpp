@@ -5,6 +5,11 @@
 #include <cstdlib>
 #include <system_error>
 
+#if defined(__linux__)
+#include <pthread.h>
+#include <sched.h>
+#endif
+
 namespace platform::d3d {
 namespace {
 
@@ -52,6 +57,13 @@ RasterThreads::RasterThreads(int count)
 {
     count = std::clamp(count, 1, kMaxRasterThreads);
     spin_ = static_cast<unsigned>(count) <= std::thread::hardware_concurrency();
+#if defined(__linux__)
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &allowed)) processors_.push_back(cpu);
+#endif
     try {
         workers_.reserve(static_cast<size_t>(count - 1));
         for (int i = 1; i < count; ++i)
@@ -89,6 +101,9 @@ void RasterThreads::Dispatch(int bands, void (*call)(void*, Band), void* job)
     job_ = job;
     done_.store(0, std::memory_order_relaxed);
     // Hands the job out: a band is taken by whoever counts it off first (the job's fields are visible to it).
+#if defined(__linux__)
+    callerProcessor_.store(sched_getcpu(), std::memory_order_relaxed);
+#endif
     claims_.store(static_cast<uint32_t>(bands) << 16, std::memory_order_release);
     generation_.fetch_add(1, std::memory_order_acq_rel);
     generation_.notify_all();
@@ -120,8 +135,26 @@ void RasterThreads::Work()
             generation_.wait(seen, std::memory_order_acquire);
         seen = generation_.load(std::memory_order_acquire);
         if (stopping_.load(std::memory_order_acquire)) return;
+        KeepOffCallersProcessor();
         TakeBands();
     }
+}
+
+// The scheduler may wake a worker on the processor of the thread that woke it. There it waits until the caller
+// stops: the caller then draws every band itself, and the split gains nothing. A worker that finds itself there
+// leaves that processor to the caller from then on (while there are processors enough: with more threads than
+// processors, or a single processor allowed, the scheduler is left to decide).
+void RasterThreads::KeepOffCallersProcessor()
+{
+#if defined(__linux__)
+    const int caller = callerProcessor_.load(std::memory_order_relaxed);
+    if (!spin_ || caller < 0 || processors_.size() < 2 || sched_getcpu() != caller) return;
+    cpu_set_t others;
+    CPU_ZERO(&others);
+    for (const int cpu : processors_)
+        if (cpu != caller) CPU_SET(cpu, &others);
+    pthread_setaffinity_np(pthread_self(), sizeof others, &others);
+#endif
 }
 
 } // namespace platform::d3d

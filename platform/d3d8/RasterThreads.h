@@ -56,6 +56,7 @@ class RasterThreads {
     void Dispatch(int bands, void (*call)(void*, Band), void* job);
     void TakeBands();
     void Work();
+    void KeepOffCallersProcessor();
     void Stop();
 
     std::vector<std::thread> workers_;
@@ -68,6 +69,10 @@ class RasterThreads {
     std::atomic<uint32_t> claims_{0};
     std::atomic<int> done_{0};
     std::atomic<bool> stopping_{false};
+    // The processor the caller handed the last job out from (-1 where unknown), and the processors this process
+    // may run on: a worker that finds itself on the caller's processor moves off it.
+    std::atomic<int> callerProcessor_{-1};
+    std::vector<int> processors_;
 };
 
 } // namespace platform::d3d
