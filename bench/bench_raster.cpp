@@ -197,7 +197,16 @@ struct Scene {
     uint64_t pixels[6] = {}; // pixels the span loops visited, per part, over all frames
     uint64_t meshTriangles = 0; // lit mesh triangles drawn, over all frames
     uint64_t frames = 0;
+    // Whether draws are counted: counting waits for the drawing threads after every draw, so the frames timed on
+    // several threads are not.
+    bool counting = true;
 };
+
+// Adds the last draw's pixels to a part's count.
+void CountPixels(Scene& s, int part)
+{
+    if (s.counting) s.pixels[part] += platform::testing::LastDrawPixels(s.device);
+}
 
 void SetupScene(Scene& s)
 {
@@ -294,7 +303,7 @@ void DrawMeshes(Scene& s)
         world = mirror * toCentre * rx * ry * back * scale * place;
         d->SetTransform(D3DTS_WORLD, &world);
         s.glyph->DrawSubset(0);
-        s.pixels[4] += platform::testing::LastDrawPixels(d);
+        CountPixels(s, 4);
         s.meshTriangles += s.glyphFaces;
     }
     d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
@@ -334,7 +343,7 @@ void DrawFrame(Scene& s, Parts& t)
     for (size_t i = 0; i < s.backgroundTiles.size() / 6; ++i) {
         d->SetTexture(0, s.background[i % s.background.size()]);
         d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, &s.backgroundTiles[i * 6], sizeof(LitVertex));
-        s.pixels[0] += platform::testing::LastDrawPixels(d);
+        CountPixels(s, 0);
     }
     lap(t.background);
     d->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
@@ -343,7 +352,7 @@ void DrawFrame(Scene& s, Parts& t)
     for (size_t i = 0; i < s.levelTiles.size() / 6; ++i) {
         d->SetTexture(0, s.level[i % s.level.size()]);
         d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, &s.levelTiles[i * 6], sizeof(LitVertex));
-        s.pixels[1] += platform::testing::LastDrawPixels(d);
+        CountPixels(s, 1);
     }
     lap(t.level);
 
@@ -357,7 +366,7 @@ void DrawFrame(Scene& s, Parts& t)
     for (int i = 19; i >= 0; --i) {
         d->SetTexture(0, s.targets[i]);
         d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, s.flaps[i].data(), sizeof(TLVertex));
-        s.pixels[2] += platform::testing::LastDrawPixels(d);
+        CountPixels(s, 2);
     }
     lap(t.depthPass);
     d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
@@ -369,7 +378,7 @@ void DrawFrame(Scene& s, Parts& t)
     for (int i = 0; i < 20; ++i) {
         d->SetTexture(0, s.targets[i]);
         d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, s.flaps[i].data(), sizeof(TLVertex));
-        s.pixels[3] += platform::testing::LastDrawPixels(d);
+        CountPixels(s, 3);
     }
     lap(t.flaps);
 
@@ -385,7 +394,7 @@ void DrawFrame(Scene& s, Parts& t)
     d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
     d->SetVertexShader(0x42);
     d->DrawPrimitiveUP(D3DPT_POINTLIST, 180, s.points.data(), sizeof(ColourVertex));
-    s.pixels[5] += platform::testing::LastDrawPixels(d);
+    CountPixels(s, 5);
     ++s.frames;
     d->EndScene();
     lap(t.points);
@@ -434,6 +443,7 @@ void RunThreads(Scene& scene, Scene& other, std::vector<double>& one, std::vecto
                 std::vector<double>& beside)
 {
     Parts t;
+    scene.counting = other.counting = false;
     for (int threads : {1, 0}) {
         platform::testing::SetRasterThreads(threads);
         for (int i = 0; i < 3; ++i)

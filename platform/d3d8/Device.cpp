@@ -66,9 +66,6 @@ HRESULT ValidateParameters(D3DPRESENT_PARAMETERS& pp, HWND focusWindow)
 
 Texture* AsTexture(IDirect3DBaseTexture8* texture) { return dynamic_cast<Texture*>(texture); }
 
-// Work reaching fewer pixels than this is done on one thread: handing it out would cost more than it saves.
-constexpr double kSplitArea = 4096.0;
-
 } // namespace
 
 // ---- creation and lifetime
@@ -90,8 +87,11 @@ HRESULT Device::Create(Direct3D* direct3d, D3DDEVTYPE type, HWND focusWindow, DW
 
 Device::Device(Direct3D* direct3d, D3DDEVTYPE type, HWND focusWindow, const D3DPRESENT_PARAMETERS& parameters)
     : direct3d_(direct3d), type_(type), focusWindow_(focusWindow), parameters_(parameters),
-      maxTextureSize_(CurrentControls().maxTextureSize), rasterizers_(kMaxRasterThreads)
+      maxTextureSize_(CurrentControls().maxTextureSize), commands_(RasterThreads::kSlots),
+      rasterizers_(kMaxRasterThreads)
 {
+    for (Command& command : commands_)
+        command.device = this;
     direct3d_->AddRef();
     CreateBuffers();
     ResetToDefaults(state_, parameters_.BackBufferWidth, parameters_.BackBufferHeight,
@@ -261,6 +261,7 @@ HRESULT WINAPI Device::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters)
     D3DPRESENT_PARAMETERS pp = *pPresentationParameters;
     const HRESULT hr = ValidateParameters(pp, focusWindow_);
     if (FAILED(hr)) return hr;
+    FinishDrawing();
     parameters_ = pp;
     // A reset loses everything the device keeps in video memory: states, bindings, and the contents of the
     // default pool. Resources of the default pool stay usable, with undefined (here: zero) contents.
@@ -296,15 +297,10 @@ HRESULT WINAPI Device::Present(const RECT* pSourceRect, const RECT* pDestRect, H
     if (pSourceRect || pDestRect || pDirtyRegion) return D3DERR_INVALIDCALL;
     if (lost_ || needsReset_) return D3DERR_DEVICELOST;
     // The copy is shared by the drawing threads, strip by strip.
-    const size_t width = parameters_.BackBufferWidth, height = parameters_.BackBufferHeight;
-    ForEachBand(true, [&](Band band) {
-        for (size_t row = size_t(band.index) * kStripRows; row < height;
-             row += size_t(band.count) * kStripRows) {
-            const size_t rows = std::min<size_t>(kStripRows, height - row);
-            std::memcpy(front_.data() + row * width, back_.data() + row * width,
-                        rows * width * sizeof(uint32_t));
-        }
-    });
+    Command& copy = NextCommand();
+    copy.kind = Command::Kind::Copy;
+    Submit(copy);
+    FinishDrawing();
     ++presents_;
     HWND window = hDestWindowOverride ? hDestWindowOverride : PresentWindow();
     if (window && &platform::PresentToWindow != nullptr) {
@@ -421,22 +417,6 @@ RenderTarget Device::MakeTarget() const
     return t;
 }
 
-template <typename Job> int Device::ForEachBand(bool split, Job job)
-{
-    const int wanted = RasterThreadCount();
-    if (wanted == 1 || !split) {
-        job(Band{});
-        return 1;
-    }
-    if (!threads_ || threads_->Count() != wanted) {
-        threads_.reset(); // its workers end first
-        threads_ = std::make_unique<RasterThreads>(wanted);
-    }
-    const int bands = threads_->Count();
-    threads_->Run(bands, job);
-    return bands;
-}
-
 namespace {
 
 // Fills n values through 64-bit words: element-wise fills of 16- and 32-bit values are not vectorised at -O2,
@@ -454,6 +434,73 @@ void FillValues(T* p, size_t n, T value)
 
 } // namespace
 
+Device::Command& Device::NextCommand()
+{
+    const int wanted = RasterThreadCount();
+    if (wanted == 1) {
+        // Drawing here alone, once the threads are done (they stay for when more are wanted again).
+        FinishDrawing();
+        return commands_[0];
+    }
+    if (!threads_ || threads_->Count() != wanted) {
+        threads_.reset(); // its workers finish and end first
+        threads_ = std::make_unique<RasterThreads>(wanted);
+    }
+    return commands_[static_cast<size_t>(threads_->NextSlot())];
+}
+
+int Device::Submit(Command& command)
+{
+    if (RasterThreadCount() == 1 || !threads_) {
+        command(Band{});
+        return 1;
+    }
+    threads_->Post(command);
+    return threads_->Count();
+}
+
+void Device::FinishDrawing()
+{
+    if (threads_) threads_->Finish();
+}
+
+void Device::Command::operator()(Band band)
+{
+    switch (kind) {
+    case Kind::Draw: {
+        Rasterizer& rasterizer = device->rasterizers_[static_cast<size_t>(band.index)];
+        rasterizer.Begin(plan, band);
+        if (band.OwnsAnyOf(pipeline.ReachTop(), pipeline.ReachBottom())) pipeline.Assemble(rasterizer);
+        break;
+    }
+    case Kind::Clear:
+        for (const D3DRECT& r : rects) {
+            const int left = std::max<LONG>(r.x1, target.clipLeft), top = std::max<LONG>(r.y1, target.clipTop);
+            const int right = std::min<LONG>(r.x2, target.clipRight);
+            const int bottom = std::min<LONG>(r.y2, target.clipBottom);
+            if (left >= right) continue;
+            const size_t count = static_cast<size_t>(right - left);
+            for (int y = band.FirstFrom(std::max(top, 0)); y < bottom; ++y) {
+                if (!band.Owns(y)) continue;
+                const size_t at = static_cast<size_t>(y) * target.width + static_cast<size_t>(left);
+                if (flags & D3DCLEAR_TARGET) FillValues(target.colour + at, count, colour);
+                if (flags & D3DCLEAR_ZBUFFER) FillValues(target.depth + at, count, depth);
+            }
+        }
+        break;
+    case Kind::Copy: {
+        const size_t width = device->parameters_.BackBufferWidth, height = device->parameters_.BackBufferHeight;
+        for (size_t row = size_t(band.index) * kStripRows; row < height; row += size_t(band.count) * kStripRows) {
+            const size_t rows = std::min<size_t>(kStripRows, height - row);
+            std::memcpy(device->front_.data() + row * width, device->back_.data() + row * width,
+                        rows * width * sizeof(uint32_t));
+        }
+        break;
+    }
+    }
+}
+
+
 HRESULT WINAPI Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCOLOR Color, float Z,
                              DWORD /*Stencil*/)
 {
@@ -461,36 +508,19 @@ HRESULT WINAPI Device::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3
     if ((Flags & D3DCLEAR_STENCIL) || ((Flags & D3DCLEAR_ZBUFFER) && depth_.empty())) return D3DERR_INVALIDCALL;
     if (!(Flags & (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER))) return D3DERR_INVALIDCALL;
     if (lost_) return D3D_OK;
-    const RenderTarget t = MakeTarget();
-    const uint32_t colour = QuantizeForTarget(t.format, Color);
-    const float z = std::clamp(Z, 0.0f, 1.0f);
-    const uint16_t depth = static_cast<uint16_t>(std::floor(z * 65535.0f + 0.5f));
+    Command& clear = NextCommand();
+    clear.kind = Command::Kind::Clear;
+    clear.target = MakeTarget();
+    clear.colour = QuantizeForTarget(clear.target.format, Color);
+    clear.depth = static_cast<uint16_t>(std::floor(std::clamp(Z, 0.0f, 1.0f) * 65535.0f + 0.5f));
+    clear.flags = Flags;
     // The rectangles inside the viewport, filled in their order by each band in its rows.
-    const D3DRECT whole{t.clipLeft, t.clipTop, t.clipRight, t.clipBottom};
-    const D3DRECT* rects = Count == 0 ? &whole : pRects;
-    const DWORD n = Count == 0 ? 1 : Count;
-    double area = 0.0;
-    for (DWORD i = 0; i < n; ++i)
-        area += std::max(0.0, double(std::min<LONG>(rects[i].x2, t.clipRight)) -
-                                  std::max<LONG>(rects[i].x1, t.clipLeft)) *
-                std::max(0.0, double(std::min<LONG>(rects[i].y2, t.clipBottom)) -
-                                  std::max<LONG>(rects[i].y1, t.clipTop));
-    ForEachBand(area >= kSplitArea, [&](Band band) {
-        for (DWORD i = 0; i < n; ++i) {
-            const int left = std::max<LONG>(rects[i].x1, t.clipLeft),
-                      top = std::max<LONG>(rects[i].y1, t.clipTop);
-            const int right = std::min<LONG>(rects[i].x2, t.clipRight);
-            const int bottom = std::min<LONG>(rects[i].y2, t.clipBottom);
-            if (left >= right) continue;
-            const size_t count = static_cast<size_t>(right - left);
-            for (int y = band.FirstFrom(std::max(top, 0)); y < bottom; ++y) {
-                if (!band.Owns(y)) continue;
-                const size_t at = static_cast<size_t>(y) * t.width + static_cast<size_t>(left);
-                if (Flags & D3DCLEAR_TARGET) FillValues(back_.data() + at, count, colour);
-                if (Flags & D3DCLEAR_ZBUFFER) FillValues(depth_.data() + at, count, depth);
-            }
-        }
-    });
+    const RenderTarget& t = clear.target;
+    if (Count == 0)
+        clear.rects.assign(1, D3DRECT{t.clipLeft, t.clipTop, t.clipRight, t.clipBottom});
+    else
+        clear.rects.assign(pRects, pRects + Count);
+    Submit(clear);
     return D3D_OK;
 }
 
@@ -751,25 +781,33 @@ HRESULT Device::Draw(const DrawCall& call)
     if (!layout.valid) return D3DERR_INVALIDCALL;
     // A lost device accepts drawing and does nothing with it.
     if (lost_) return D3D_OK;
-    lastDrawPixels_ = lastDrawQuads_ = 0;
     lastDrawBands_ = 0;
-    const HRESULT hr = pipeline_.Prepare(call, state_);
+    Command& draw = NextCommand();
+    draw.kind = Command::Kind::Draw;
+    const HRESULT hr = draw.pipeline.Prepare(call, state_);
     if (FAILED(hr)) return hr;
-    BuildPixelSetup(layout, pixelSetup_);
+    BuildPixelSetup(layout, draw.setup);
     const Controls& controls = CurrentControls();
     const RasterOptions options{controls.specialisedSpans, controls.quads, controls.narrowWalks};
-    PlanRaster(pixelSetup_, MakeTarget(), options, rasterPlan_);
-    const int bands = ForEachBand(pipeline_.ReachArea() >= kSplitArea, [this](Band band) {
-        Rasterizer& rasterizer = rasterizers_[static_cast<size_t>(band.index)];
-        rasterizer.Begin(rasterPlan_, band);
-        pipeline_.Assemble(rasterizer);
-    });
-    lastDrawBands_ = bands;
-    for (int i = 0; i < bands; ++i) {
-        lastDrawPixels_ += rasterizers_[static_cast<size_t>(i)].PixelsVisited();
-        lastDrawQuads_ += rasterizers_[static_cast<size_t>(i)].QuadsFilled();
-    }
+    PlanRaster(draw.setup, MakeTarget(), options, draw.plan);
+    lastDrawBands_ = Submit(draw);
     return D3D_OK;
+}
+
+uint64_t Device::LastDrawPixels()
+{
+    FinishDrawing();
+    uint64_t pixels = 0;
+    for (int i = 0; i < lastDrawBands_; ++i) pixels += rasterizers_[static_cast<size_t>(i)].PixelsVisited();
+    return pixels;
+}
+
+uint64_t Device::LastDrawQuads()
+{
+    FinishDrawing();
+    uint64_t quads = 0;
+    for (int i = 0; i < lastDrawBands_; ++i) quads += rasterizers_[static_cast<size_t>(i)].QuadsFilled();
+    return quads;
 }
 
 HRESULT WINAPI Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount)
@@ -812,6 +850,7 @@ void Device::BlendCoverage(int x, int y, int width, int height, const uint8_t* c
                            const RECT& clip)
 {
     if (!inScene_ || lost_) return;
+    FinishDrawing();
     const RenderTarget t = MakeTarget();
     const int left = std::max({x, static_cast<int>(clip.left), t.clipLeft});
     const int top = std::max({y, static_cast<int>(clip.top), t.clipTop});

@@ -104,6 +104,10 @@ public:
     void BlendCoverage(int x, int y, int width, int height, const uint8_t* coverage, D3DCOLOR colour,
                        const RECT& clip);
 
+    // Returns when the drawing threads have done every call made so far: before anything they read is changed or
+    // freed (a texture's pixels, the buffers), or anything they write is read.
+    void FinishDrawing();
+
     // ---- test control
     void SetLost(bool lost);
     bool IsLost() const { return lost_; }
@@ -111,8 +115,9 @@ public:
     UINT BackBufferWidth() const { return parameters_.BackBufferWidth; }
     UINT BackBufferHeight() const { return parameters_.BackBufferHeight; }
     uint64_t PresentCount() const { return presents_; }
-    uint64_t LastDrawPixels() const { return lastDrawPixels_; }
-    uint64_t LastDrawQuads() const { return lastDrawQuads_; }
+    // Of the last draw call, once the drawing threads are done with it.
+    uint64_t LastDrawPixels();
+    uint64_t LastDrawQuads();
     int LastDrawBands() const { return lastDrawBands_; }
     const std::vector<uint16_t>& DepthBuffer() const { return depth_; }
     const CursorImage& Cursor() const { return cursor_; }
@@ -124,12 +129,33 @@ private:
     void CreateBuffers();
     void ReleaseBindings();
     void MaybeDestroy();
+    // A call's work on the target, kept in a slot until every band has done it.
+    struct Command {
+        enum class Kind { Draw, Clear, Copy } kind = Kind::Draw;
+        Device* device = nullptr;
+        // Draw
+        VertexPipeline pipeline;
+        PixelSetup setup;
+        RasterPlan plan;
+        // Clear
+        std::vector<D3DRECT> rects;
+        DWORD flags = 0;
+        uint32_t colour = 0;
+        uint16_t depth = 0;
+        RenderTarget target;
+
+        // The command's work in the band's rows.
+        void operator()(Band band);
+    };
+
     HRESULT Draw(const DrawCall& call);
+    // The command the next call fills in: free of earlier work.
+    Command& NextCommand();
+    // Hands the command filled in to the drawing threads, or does it on this thread when one thread draws;
+    // answers in how many bands.
+    int Submit(Command& command);
     void BuildPixelSetup(const FvfLayout& layout, PixelSetup& setup) const;
     RenderTarget MakeTarget() const;
-    // Runs job(Band) for the bands of the drawing threads, or once as the one band of all rows when `split`
-    // is false or one thread draws; answers how many bands there were.
-    template <typename Job> int ForEachBand(bool split, Job job);
     void PaceToDisplay();
     void CompositeCursor(std::vector<uint32_t>& frame) const;
 
@@ -153,15 +179,13 @@ private:
     bool needsReset_ = false;
     uint64_t presents_ = 0;
     uint64_t lastPresentMicroseconds_ = 0;
-    uint64_t lastDrawPixels_ = 0;
-    uint64_t lastDrawQuads_ = 0;
-    int lastDrawBands_ = 0;
+    int lastDrawBands_ = 0; // 0: the last draw drew nothing
     CursorImage cursor_;
 
-    VertexPipeline pipeline_;
-    PixelSetup pixelSetup_;
-    RasterPlan rasterPlan_;
+    std::vector<Command> commands_; // one per slot of the drawing threads' queue
     std::vector<Rasterizer> rasterizers_; // one per band
+    // The drawing threads, once more than one was wanted; destroyed first, so that their workers finish before
+    // what they use goes.
     std::unique_ptr<RasterThreads> threads_;
 };
 

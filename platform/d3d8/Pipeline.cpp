@@ -805,7 +805,8 @@ void VertexPipeline::DrawPoint(const ClipVertex& v, float size, Rasterizer& rast
 HRESULT VertexPipeline::Prepare(const DrawCall& call, const DeviceState& state)
 {
     count_ = 0;
-    reachArea_ = 0.0;
+    reachTop_ = 0;
+    reachBottom_ = -1;
     call_ = call;
     layout_ = DescribeFvf(call.fvf);
     if (!layout_.valid || !call.vertices || call.stride < static_cast<UINT>(layout_.size))
@@ -848,6 +849,12 @@ HRESULT VertexPipeline::Prepare(const DrawCall& call, const DeviceState& state)
     if (call.type == D3DPT_POINTLIST) {
         for (UINT index : order_)
             use_[index] = kColoured;
+        // Sizes from the vertices are read now: the call's data may change before the points are drawn.
+        if (layout_.pointSize >= 0) {
+            pointSizes_.resize(size_t{highest} + 1);
+            for (UINT index : order_)
+                pointSizes_[index] = ReadFloat(data(index) + layout_.pointSize);
+        }
     } else {
         const size_t triangles = order_.size() / 3;
         fates_.resize(triangles);
@@ -872,32 +879,27 @@ HRESULT VertexPipeline::Prepare(const DrawCall& call, const DeviceState& state)
 
 void VertexPipeline::FindReach()
 {
-    const float width = static_cast<float>(viewport_.Width), height = static_cast<float>(viewport_.Height);
+    // The whole viewport, unless the vertices say less.
+    const int viewTop = static_cast<int>(viewport_.Y);
+    const int viewBottom = viewTop + static_cast<int>(viewport_.Height) - 1;
+    reachTop_ = viewTop;
+    reachBottom_ = viewBottom;
     // Points reach half their size around their vertex; a size from the vertices may be anything.
     float margin = 1.0f;
     if (call_.type == D3DPT_POINTLIST) {
-        if (layout_.pointSize >= 0 || !(pointSize_ < width + height)) {
-            reachArea_ = double(width) * height;
-            return;
-        }
+        if (layout_.pointSize >= 0 || !(pointSize_ < float(viewport_.Width) + float(viewport_.Height))) return;
         margin += std::max(pointSize_, 0.0f) * 0.5f;
     }
-    float left = width, top = height, right = 0.0f, bottom = 0.0f;
+    float top = static_cast<float>(viewBottom) + 1.0f, bottom = static_cast<float>(viewTop) - 1.0f;
     for (UINT index : coloured_) {
         const ClipVertex& v = processed_[index];
         // Clipped triangles may reach anywhere in the viewport.
-        if (v.codes != 0 || !(std::fabs(v.s.x) < 1e9f && std::fabs(v.s.y) < 1e9f)) {
-            reachArea_ = double(width) * height;
-            return;
-        }
-        left = std::min(left, v.s.x - viewportX_);
-        right = std::max(right, v.s.x - viewportX_);
-        top = std::min(top, v.s.y - viewportY_);
-        bottom = std::max(bottom, v.s.y - viewportY_);
+        if (v.codes != 0 || !(std::fabs(v.s.y) < 1e9f)) return;
+        top = std::min(top, v.s.y);
+        bottom = std::max(bottom, v.s.y);
     }
-    const float w = std::clamp(right + margin, 0.0f, width) - std::clamp(left - margin, 0.0f, width);
-    const float h = std::clamp(bottom + margin, 0.0f, height) - std::clamp(top - margin, 0.0f, height);
-    reachArea_ = std::max(0.0, double(w) * h);
+    reachTop_ = std::max(viewTop, static_cast<int>(std::floor(top - margin)));
+    reachBottom_ = std::min(viewBottom, static_cast<int>(std::ceil(bottom + margin)));
 }
 
 void VertexPipeline::Assemble(Rasterizer& rasterizer) const
@@ -905,10 +907,7 @@ void VertexPipeline::Assemble(Rasterizer& rasterizer) const
     if (count_ == 0) return;
     if (call_.type == D3DPT_POINTLIST) {
         for (UINT index : order_) {
-            const float size =
-                layout_.pointSize >= 0
-                    ? ReadFloat(call_.vertices + size_t{index} * call_.stride + layout_.pointSize)
-                    : pointSize_;
+            const float size = layout_.pointSize >= 0 ? pointSizes_[index] : pointSize_;
             DrawPoint(processed_[index], size, rasterizer);
         }
         return;

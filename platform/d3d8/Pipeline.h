@@ -46,14 +46,16 @@ UINT VerticesFor(D3DPRIMITIVETYPE type, UINT primitiveCount);
 class VertexPipeline {
 public:
   // Checks the call against its vertex data, then transforms, lights and projects each vertex the call uses,
-  // once. The call's data must stay as they are until Assemble has drawn it.
+  // once. Assemble reads nothing of the call's data: they may change as soon as this returns.
   HRESULT Prepare(const DrawCall& call, const DeviceState& state);
   // Draws the prepared call's primitives into the rasterizer, which must have been begun with the pixel setup
   // of the same states, clipping those that need it. It changes nothing here, so several threads may assemble
   // one call at once, each into its own rasterizer.
   void Assemble(Rasterizer& rasterizer) const;
-  // How many pixels of the viewport the prepared call may reach at most: the area its vertices span.
-  double ReachArea() const { return reachArea_; }
+  // The rows of the target the prepared call may reach, from the first to the last (none when the last comes
+  // before the first).
+  int ReachTop() const { return reachTop_; }
+  int ReachBottom() const { return reachBottom_; }
 
 private:
   struct ClipVertex {
@@ -140,7 +142,7 @@ private:
     DrawCall call_;
     FvfLayout layout_;
     UINT count_ = 0; // vertices its primitives take
-    double reachArea_ = 0.0;
+    int reachTop_ = 0, reachBottom_ = -1;
     std::vector<ClipVertex> processed_;
     // The vertices of the primitives in the order they are drawn (the corners of triangle t at 3 t to 3 t +
     // 2).
@@ -149,6 +151,7 @@ private:
     std::vector<UINT> placed_;   // the vertices used, in order
     std::vector<UINT> coloured_; // those that are coloured
     std::vector<Fate> fates_; // per triangle
+    std::vector<float> pointSizes_; // per vertex, of points with sizes of their own
 };
 
 } // namespace platform::d3d

@@ -64,79 +64,109 @@ RasterThreads::RasterThreads(int count)
         for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
             if (CPU_ISSET(cpu, &allowed)) processors_.push_back(cpu);
 #endif
+    progress_ = std::make_unique<Progress[]>(static_cast<size_t>(count));
     try {
         workers_.reserve(static_cast<size_t>(count - 1));
         for (int i = 1; i < count; ++i)
-            workers_.emplace_back([this] { Work(); });
+            workers_.emplace_back([this, i, count] { Work(Band{i, count}); });
     } catch (const std::system_error&) {
-        // The system starts no more threads: draw on the calling thread alone.
-        Stop();
+        // The system starts no more threads: those started stop before they are handed anything, and the
+        // caller draws alone.
+        StopWorkers();
     }
 }
 
 RasterThreads::~RasterThreads()
 {
-    Stop();
+    StopWorkers();
 }
 
-void RasterThreads::Stop()
+void RasterThreads::StopWorkers()
 {
-    stopping_.store(true, std::memory_order_release);
-    generation_.fetch_add(1, std::memory_order_acq_rel);
-    generation_.notify_all();
+    if (workers_.empty()) return;
+    // A job that calls nothing stops the workers once they have done the jobs before it.
+    const int slot = NextSlot();
+    entries_[slot] = Entry{};
+    posted_.fetch_add(1, std::memory_order_acq_rel);
+    posted_.notify_all();
     for (std::thread& t : workers_)
         t.join();
     workers_.clear();
 }
 
-void RasterThreads::Dispatch(int bands, void (*call)(void*, Band), void* job)
+uint32_t RasterThreads::DoneByAll() const
 {
-    bands = std::clamp(bands, 1, kMaxRasterThreads);
-    if (workers_.empty()) {
-        for (int i = 0; i < bands; ++i)
-            call(job, Band{i, bands});
+    uint32_t least = posted_.load(std::memory_order_acquire);
+    for (size_t i = 1; i <= workers_.size(); ++i) {
+        const uint32_t done = progress_[i].done.load(std::memory_order_acquire);
+        // Counts wrap: the one furthest behind the jobs handed out.
+        if (static_cast<int32_t>(done - least) < 0) least = done;
+    }
+    return least;
+}
+
+void RasterThreads::WaitForDone(uint32_t jobs)
+{
+    for (size_t i = 1; i <= workers_.size(); ++i) {
+        std::atomic<uint32_t>& done = progress_[i].done;
+        auto reached = [&] { return static_cast<int32_t>(done.load(std::memory_order_acquire) - jobs) >= 0; };
+        if (SpinFor(spin_, reached)) continue;
+        for (uint32_t now; !reached();) {
+            now = done.load(std::memory_order_acquire);
+            if (static_cast<int32_t>(now - jobs) >= 0) break;
+            done.wait(now, std::memory_order_acquire);
+        }
+    }
+}
+
+int RasterThreads::NextSlot()
+{
+    const uint32_t next = posted_.load(std::memory_order_relaxed);
+    // The slot's last job must be done everywhere.
+    if (!workers_.empty() && static_cast<int32_t>(DoneByAll() + kSlots - next) <= 0) WaitForDone(next - kSlots + 1);
+    return static_cast<int>(next % kSlots);
+}
+
+void RasterThreads::Hand(void (*call)(void*, Band), void* job)
+{
+    const int bands = Count();
+    if (bands == 1) {
+        call(job, Band{});
         return;
     }
-    call_ = call;
-    job_ = job;
-    done_.store(0, std::memory_order_relaxed);
-    // Hands the job out: a band is taken by whoever counts it off first (the job's fields are visible to it).
+    const uint32_t next = posted_.load(std::memory_order_relaxed);
+    entries_[next % kSlots] = Entry{call, job};
 #if defined(__linux__)
     callerProcessor_.store(sched_getcpu(), std::memory_order_relaxed);
 #endif
-    claims_.store(static_cast<uint32_t>(bands) << 16, std::memory_order_release);
-    generation_.fetch_add(1, std::memory_order_acq_rel);
-    generation_.notify_all();
-    TakeBands();
-    if (!SpinFor(spin_, [&] { return done_.load(std::memory_order_acquire) == bands; })) {
-        for (int done; (done = done_.load(std::memory_order_acquire)) != bands;)
-            done_.wait(done, std::memory_order_acquire);
-    }
+    // The entry and the job's data are visible to a worker that sees the new count.
+    posted_.store(next + 1, std::memory_order_release);
+    posted_.notify_all();
+    call(job, Band{0, bands});
 }
 
-void RasterThreads::TakeBands()
+void RasterThreads::Finish()
 {
-    for (;;) {
-        // The band count in the high half, the next band in the low half: one count-off hands out one band of
-        // the current job, never one of a job handed out before or after.
-        const uint32_t claim = claims_.fetch_add(1, std::memory_order_acq_rel);
-        const int index = static_cast<int>(claim & 0xFFFF), count = static_cast<int>(claim >> 16);
-        if (index >= count) return;
-        call_(job_, Band{index, count});
-        if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == count) done_.notify_one();
-    }
+    if (!workers_.empty()) WaitForDone(posted_.load(std::memory_order_acquire));
 }
 
-void RasterThreads::Work()
+void RasterThreads::Work(Band band)
 {
-    uint32_t seen = 0;
+    std::atomic<uint32_t>& done = progress_[static_cast<size_t>(band.index)].done;
+    uint32_t next = 0;
     for (;;) {
-        if (!SpinFor(spin_, [&] { return generation_.load(std::memory_order_acquire) != seen; }))
-            generation_.wait(seen, std::memory_order_acquire);
-        seen = generation_.load(std::memory_order_acquire);
-        if (stopping_.load(std::memory_order_acquire)) return;
+        auto posted = [&] { return posted_.load(std::memory_order_acquire) != next; };
+        if (!SpinFor(spin_, posted))
+            while (!posted())
+                posted_.wait(next, std::memory_order_acquire);
         KeepOffCallersProcessor();
-        TakeBands();
+        for (const uint32_t until = posted_.load(std::memory_order_acquire); next != until;) {
+            const Entry entry = entries_[next % kSlots];
+            if (!entry.call) return;
+            entry.call(entry.job, band);
+            done.store(++next, std::memory_order_release);
+            done.notify_all();
+        }
     }
 }
 

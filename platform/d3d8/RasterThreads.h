@@ -1,11 +1,15 @@
 #pragma once
 // The threads that share the drawing of a frame. Work on the target (a draw call's triangles, a clear, the
 // copy of a presentation) is split by rows: the rows are dealt out in strips of kStripRows to the bands in
-// turn, and each band is worked by one thread. Every band goes through the whole call in its order, no two
-// bands share a row, and a call is done before the next begins, so each pixel sees the calls in their order:
-// the pixels are the same whatever the number of bands and whichever thread works which.
+// turn, and each band belongs to one thread for as long as the threads live, the calling thread's being band 0.
+// Jobs are handed out in a queue: the caller works its band of a job at once and goes on with the next call,
+// while each other thread works through the queue in order at its own pace. Every band goes through every job
+// in the order they were given and no two bands share a row, so each pixel sees the calls in their order: the
+// pixels are the same whatever the number of bands. A row's pixels stay in the caches of the one processor that
+// draws them, and no call waits for the others' bands.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -30,6 +34,8 @@ struct Band {
         const int ahead = (index - strip % count + count) % count;
         return ahead == 0 ? row : (strip + ahead) << kStripShift;
     }
+    // Whether the band owns a row from `first` to `last`.
+    bool OwnsAnyOf(int first, int last) const { return first <= last && FirstFrom(first) <= last; }
 };
 
 // How many threads draw: QV_RASTER_THREADS when it is set to a number from 1 (everything on the calling
@@ -38,37 +44,54 @@ int DefaultRasterThreads();
 
 class RasterThreads {
   public:
+    // How many jobs may wait in the queue: the data of a job stay untouched until this many later jobs have
+    // been handed out.
+    static constexpr int kSlots = 64;
+
     // `count` threads in all, the caller's included; fewer when the system will not start more.
     explicit RasterThreads(int count);
+    // Works off the queue first.
     ~RasterThreads();
     RasterThreads(const RasterThreads&) = delete;
     RasterThreads& operator=(const RasterThreads&) = delete;
 
     int Count() const { return static_cast<int>(workers_.size()) + 1; }
 
-    // Calls job(Band) once for each of `bands` bands (at most kMaxRasterThreads), each on whichever thread
-    // takes it first, this one included, and returns when all are done: a worker kept from running holds
-    // nothing up but the band it has taken. What the job reads and writes is handed over both ways.
-    template <typename Job> void Run(int bands, Job& job) { Dispatch(bands, &Call<Job>, &job); }
+    // The slot of the next job: the caller keeps the job's data in its own slot of that number, which every
+    // thread has finished with when this returns. Asking again before handing the job out gives the same slot.
+    int NextSlot();
+    // Hands out the job in the slot NextSlot gave: calls job(Band) for band 0 on this thread before it returns,
+    // and for each other band on its thread, after the jobs handed out before. The job's data, and whatever it
+    // reads, must stay as they are until the slot comes round again or Finish returns.
+    template <typename Job> void Post(Job& job) { Hand(&Call<Job>, &job); }
+    // Returns when every thread has done every job handed out so far (from any thread: it only waits).
+    void Finish();
 
   private:
     template <typename Job> static void Call(void* job, Band band) { (*static_cast<Job*>(job))(band); }
-    void Dispatch(int bands, void (*call)(void*, Band), void* job);
-    void TakeBands();
-    void Work();
+    void Hand(void (*call)(void*, Band), void* job);
+    void Work(Band band);
+    // Lets the workers do the jobs handed out, then ends them.
+    void StopWorkers();
     void KeepOffCallersProcessor();
-    void Stop();
+    // The jobs every worker has done.
+    uint32_t DoneByAll() const;
+    void WaitForDone(uint32_t jobs);
+
+    struct Entry {
+        void (*call)(void*, Band) = nullptr; // null: the worker stops
+        void* job = nullptr;
+    };
+    // A worker's count of jobs done, on a cache line of its own (the caller reads it, the worker writes it).
+    struct alignas(64) Progress {
+        std::atomic<uint32_t> done{0};
+    };
 
     std::vector<std::thread> workers_;
     bool spin_ = true; // waits begin by polling for a while
-    void (*call_)(void*, Band) = nullptr;
-    void* job_ = nullptr;
-    // Bumped for each job (and once more to stop); workers wait for it to change.
-    std::atomic<uint32_t> generation_{0};
-    // The job's band count << 16 | the next band to take.
-    std::atomic<uint32_t> claims_{0};
-    std::atomic<int> done_{0};
-    std::atomic<bool> stopping_{false};
+    Entry entries_[kSlots];
+    alignas(64) std::atomic<uint32_t> posted_{0}; // jobs handed out
+    std::unique_ptr<Progress[]> progress_;
     // The processor the caller handed the last job out from (-1 where unknown), and the processors this process
     // may run on: a worker that finds itself on the caller's processor moves off it.
     std::atomic<int> callerProcessor_{-1};

@@ -10,8 +10,8 @@ namespace platform::d3d {
 
 // ---- PixelLevel
 
-PixelLevel::PixelLevel(D3DFORMAT format, uint32_t width, uint32_t height)
-    : format_(format), width_(width), height_(height), pitch_(RowPitch(format, width)),
+PixelLevel::PixelLevel(D3DFORMAT format, uint32_t width, uint32_t height, Device* drawnBy)
+    : format_(format), width_(width), height_(height), pitch_(RowPitch(format, width)), drawnBy_(drawnBy),
       bytes_(pitch_ * StorageRows(format, height), 0)
 {
 }
@@ -52,6 +52,7 @@ HRESULT PixelLevel::Unlock()
 const uint32_t* PixelLevel::Argb() const
 {
     if (argbVersion_ != version_) {
+        if (drawnBy_) drawnBy_->FinishDrawing();
         argb_.resize(size_t{width_} * height_ + kTexelSlack); // the slack stays zero
         for (uint32_t y = 0; y < height_; ++y)
             ReadRow(format_, bytes_.data(), pitch_, 0, y, width_, argb_.data() + size_t{y} * width_);
@@ -64,6 +65,7 @@ const uint8_t* PixelLevel::Alpha() const
 {
     if (alphaVersion_ != version_) {
         const uint32_t* argb = Argb();
+        if (drawnBy_) drawnBy_->FinishDrawing();
         const size_t count = size_t{width_} * height_;
         alpha_.resize(count + kTexelSlack);
         for (size_t i = 0; i < count; ++i) alpha_[i] = static_cast<uint8_t>(argb[i] >> 24);
@@ -142,12 +144,18 @@ Texture::Texture(Device* device, uint32_t width, uint32_t height, uint32_t level
 {
     device_->Track(this);
     for (uint32_t i = 0; i < levels; ++i) {
-        levels_.push_back(std::make_unique<PixelLevel>(format, std::max(1u, width >> i), std::max(1u, height >> i)));
+        levels_.push_back(
+            std::make_unique<PixelLevel>(format, std::max(1u, width >> i), std::max(1u, height >> i), device));
         surfaces_.push_back(std::make_unique<Surface>(this, levels_.back().get()));
     }
 }
 
-Texture::~Texture() { device_->Untrack(this); }
+Texture::~Texture()
+{
+    // The drawing threads may still be sampling it.
+    device_->FinishDrawing();
+    device_->Untrack(this);
+}
 
 uint32_t Texture::FullChainLength(uint32_t width, uint32_t height)
 {

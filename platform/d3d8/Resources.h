@@ -20,7 +20,9 @@ constexpr size_t kTexelSlack = 32;
 // One level of pixels: the storage a program locks, and its sampling form.
 class PixelLevel {
 public:
-    PixelLevel(D3DFORMAT format, uint32_t width, uint32_t height);
+    // `drawnBy`: the device whose drawing threads may read the level's sampling form (null for surfaces that
+    // are never drawn from).
+    PixelLevel(D3DFORMAT format, uint32_t width, uint32_t height, Device* drawnBy = nullptr);
 
     D3DFORMAT Format() const { return format_; }
     uint32_t Width() const { return width_; }
@@ -36,8 +38,8 @@ public:
     // Called after the pixels have been changed other than through a lock (D3DX loading, clearing on reset).
     void MarkChanged() { ++version_; }
 
-    // The pixels as 0xAARRGGBB rows of Width() values, decoded again when the level changed since the last call,
-    // then kTexelSlack zeros.
+    // The pixels as 0xAARRGGBB rows of Width() values, decoded again when the level changed since the last call
+    // (once the device's drawing threads are done with the old ones), then kTexelSlack zeros.
     const uint32_t* Argb() const;
     // Only their alpha, a byte per pixel (for passes that look at nothing else), kept up to date the same way,
     // then kTexelSlack zeros.
@@ -48,6 +50,7 @@ private:
     uint32_t width_;
     uint32_t height_;
     size_t pitch_;
+    Device* drawnBy_;
     std::vector<uint8_t> bytes_;
     bool locked_ = false;
     bool lockedReadOnly_ = false;

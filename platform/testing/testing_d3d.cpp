@@ -57,8 +57,9 @@ void RestoreAllDevices()
 
 bool ReadFrontBuffer(IDirect3DDevice8* device, std::vector<uint32_t>& pixels, UINT& width, UINT& height)
 {
-    const d3d::Device* d = AsDevice(device);
+    d3d::Device* d = AsDevice(device);
     if (!d) return false;
+    d->FinishDrawing();
     pixels = d->FrontBuffer();
     for (uint32_t& p : pixels) p |= 0xFF000000u;
     width = d->BackBufferWidth();
@@ -74,13 +75,13 @@ uint64_t PresentCount(IDirect3DDevice8* device)
 
 uint64_t LastDrawPixels(IDirect3DDevice8* device)
 {
-    const d3d::Device* d = AsDevice(device);
+    d3d::Device* d = AsDevice(device);
     return d ? d->LastDrawPixels() : 0;
 }
 
 uint64_t LastDrawQuads(IDirect3DDevice8* device)
 {
-    const d3d::Device* d = AsDevice(device);
+    d3d::Device* d = AsDevice(device);
     return d ? d->LastDrawQuads() : 0;
 }
 
@@ -92,8 +93,10 @@ int LastDrawBands(IDirect3DDevice8* device)
 
 bool ReadDepthBuffer(IDirect3DDevice8* device, std::vector<uint16_t>& depth)
 {
-    const d3d::Device* d = AsDevice(device);
-    if (!d || d->DepthBuffer().empty()) return false;
+    d3d::Device* d = AsDevice(device);
+    if (!d) return false;
+    d->FinishDrawing();
+    if (d->DepthBuffer().empty()) return false;
     depth = d->DepthBuffer();
     return true;
 }

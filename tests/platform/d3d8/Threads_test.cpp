@@ -6,7 +6,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <chrono>
 #include <set>
+#include <thread>
 
 #include "d3d8/RasterThreads.h"
 #include "d3dx8.h"
@@ -63,10 +65,12 @@ struct Drawn {
 // an alpha-tested picture, the depth-only pass and the filtered pass of perspective targets, a texture locked
 // and changed between two draws, blending, lit meshes in a smaller viewport, triangles cut by the near plane
 // and the guard band, a pre-transformed triangle reaching far off the screen, and blended points.
-void DrawEveryPath(Device& device, Drawn& out)
+void DrawEveryPath(Device& device, Drawn& out, bool counting)
 {
     IDirect3DDevice8* d = device.get();
     auto note = [&] {
+        // Counting waits for the drawing threads; without it they fall behind the calls as they may.
+        if (!counting) return;
         out.pixels += platform::testing::LastDrawPixels(d);
         out.quads += platform::testing::LastDrawQuads(d);
         out.widestShare = std::max(out.widestShare, platform::testing::LastDrawBands(d));
@@ -256,13 +260,13 @@ void DrawEveryPath(Device& device, Drawn& out)
     EXPECT_TRUE(platform::testing::ReadDepthBuffer(d, out.depth));
 }
 
-Drawn DrawWithThreads(int threads)
+Drawn DrawWithThreads(int threads, bool counting = true)
 {
     platform::testing::SetRasterThreads(threads);
     Drawn drawn;
     Device device(kWidth, kHeight);
     EXPECT_TRUE(device);
-    if (device) DrawEveryPath(device, drawn);
+    if (device) DrawEveryPath(device, drawn, counting);
     platform::testing::SetRasterThreads(0);
     return drawn;
 }
@@ -280,11 +284,14 @@ TEST(RasterThreads, AnyNumberOfThreadsDrawsTheFrameAndDepthOfOne)
         platform::testing::UseWideAvx512(avx512);
         for (int threads : {2, 3, 7}) {
             const Drawn many = DrawWithThreads(threads);
-            EXPECT_EQ(many.widestShare, threads) << "the large draws are shared out";
+            EXPECT_EQ(many.widestShare, threads) << "the draws are shared out";
             EXPECT_TRUE(many.frame == one.frame) << threads << " threads";
             EXPECT_TRUE(many.depth == one.depth) << threads << " threads";
             EXPECT_EQ(many.pixels, one.pixels) << threads << " threads";
             EXPECT_EQ(many.quads, one.quads) << threads << " threads";
+            const Drawn ahead = DrawWithThreads(threads, false);
+            EXPECT_TRUE(ahead.frame == one.frame) << threads << " threads, not counting";
+            EXPECT_TRUE(ahead.depth == one.depth) << threads << " threads, not counting";
         }
     }
     platform::testing::UseWideAvx512(true);
@@ -311,23 +318,53 @@ TEST(RasterThreads, BandsTakeTheirStripsInTurn)
     }
 }
 
-TEST(RasterThreads, EveryJobRunsEachBandOnceAndTheCountComesFromTheEnvironment)
+TEST(RasterThreads, EachBandDoesEveryJobInOrderOnItsOwnThreadAndTheCountComesFromTheEnvironment)
 {
-    // More bands than threads, and fewer.
-    platform::d3d::RasterThreads threads(3);
-    ASSERT_EQ(threads.Count(), 3);
-    for (int bands : {5, 2}) {
-        std::vector<std::atomic<int>> runs(static_cast<size_t>(bands));
-        for (int job = 0; job < 300; ++job) {
-            auto count = [&](platform::d3d::Band band) {
-                EXPECT_EQ(band.count, bands);
-                runs[static_cast<size_t>(band.index)].fetch_add(1);
-            };
-            threads.Run(bands, count);
+    using platform::d3d::Band;
+    using platform::d3d::RasterThreads;
+    constexpr int kBands = 3, kJobs = 2000;
+    RasterThreads threads(kBands);
+    ASSERT_EQ(threads.Count(), kBands);
+    // Each band notes the last job it did and the thread it did it on. Band 2 dawdles now and then, so that the
+    // caller comes round to slots still in use: a slot handed out again too early shows as a job skipped.
+    struct Seen {
+        int last = -1;
+        bool inOrder = true, rightCount = true, oneThread = true;
+        std::thread::id thread;
+    };
+    std::vector<Seen> seen(kBands);
+    struct Job {
+        int number = 0;
+        std::vector<Seen>* seen = nullptr;
+        void operator()(Band band)
+        {
+            Seen& s = (*seen)[static_cast<size_t>(band.index)];
+            if (band.index == 2 && number % 300 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            s.inOrder = s.inOrder && number == s.last + 1;
+            s.rightCount = s.rightCount && band.count == kBands;
+            if (s.last < 0) s.thread = std::this_thread::get_id();
+            s.oneThread = s.oneThread && s.thread == std::this_thread::get_id();
+            s.last = number;
         }
-        for (const auto& n : runs)
-            EXPECT_EQ(n.load(), 300) << bands << " bands";
+    };
+    std::vector<Job> slots(RasterThreads::kSlots);
+    for (int n = 0; n < kJobs; ++n) {
+        Job& job = slots[static_cast<size_t>(threads.NextSlot())];
+        job.number = n;
+        job.seen = &seen;
+        threads.Post(job);
+        EXPECT_EQ(seen[0].last, n) << "the caller's band is done at once";
     }
+    threads.Finish();
+    std::set<std::thread::id> ids;
+    for (int band = 0; band < kBands; ++band) {
+        const Seen& s = seen[static_cast<size_t>(band)];
+        EXPECT_EQ(s.last, kJobs - 1) << "band " << band;
+        EXPECT_TRUE(s.inOrder && s.rightCount && s.oneThread) << "band " << band;
+        ids.insert(s.thread);
+    }
+    EXPECT_EQ(seen[0].thread, std::this_thread::get_id());
+    EXPECT_EQ(ids.size(), size_t{kBands});
 
     const char* saved = std::getenv("QV_RASTER_THREADS");
     const std::string restore = saved ? saved : "";
