@@ -267,6 +267,7 @@ HRESULT WINAPI Device::Reset(D3DPRESENT_PARAMETERS* pPresentationParameters)
     // default pool. Resources of the default pool stay usable, with undefined (here: zero) contents.
     ReleaseBindings();
     CreateBuffers();
+    if (threads_) threads_->SetStrips(StripCount());
     ResetToDefaults(state_, parameters_.BackBufferWidth, parameters_.BackBufferHeight,
                     parameters_.EnableAutoDepthStencil != 0);
     for (Texture* t : textures_)
@@ -300,6 +301,8 @@ HRESULT WINAPI Device::Present(const RECT* pSourceRect, const RECT* pDestRect, H
     Command& copy = NextCommand();
     copy.kind = Command::Kind::Copy;
     Submit(copy);
+    // The end of a frame: the threads' shares of the next follow how long each took for this one.
+    if (threads_ && RasterThreadCount() > 1) threads_->Balance();
     FinishDrawing();
     ++presents_;
     HWND window = hDestWindowOverride ? hDestWindowOverride : PresentWindow();
@@ -445,6 +448,7 @@ Device::Command& Device::NextCommand()
     if (!threads_ || threads_->Count() != wanted) {
         threads_.reset(); // its workers finish and end first
         threads_ = std::make_unique<RasterThreads>(wanted);
+        threads_->SetStrips(StripCount());
     }
     return commands_[static_cast<size_t>(threads_->NextSlot())];
 }
@@ -457,6 +461,11 @@ int Device::Submit(Command& command)
     }
     threads_->Post(command);
     return threads_->Count();
+}
+
+int Device::StripCount() const
+{
+    return static_cast<int>((parameters_.BackBufferHeight + kStripRows - 1) / kStripRows);
 }
 
 void Device::FinishDrawing()
@@ -489,12 +498,18 @@ void Device::Command::operator()(Band band)
         }
         break;
     case Kind::Copy: {
-        const size_t width = device->parameters_.BackBufferWidth, height = device->parameters_.BackBufferHeight;
-        for (size_t row = size_t(band.index) * kStripRows; row < height; row += size_t(band.count) * kStripRows) {
-            const size_t rows = std::min<size_t>(kStripRows, height - row);
-            std::memcpy(device->front_.data() + row * width, device->back_.data() + row * width,
-                        rows * width * sizeof(uint32_t));
+        const int width = static_cast<int>(device->parameters_.BackBufferWidth);
+        const int height = static_cast<int>(device->parameters_.BackBufferHeight);
+        auto copy = [&](int row, int rows) {
+            const size_t at = size_t(row) * size_t(width);
+            std::memcpy(device->front_.data() + at, device->back_.data() + at, size_t(rows) * width * sizeof(uint32_t));
+        };
+        if (band.count == 1) {
+            copy(0, height);
+            break;
         }
+        for (int row = band.FirstFrom(0); row < height; row = band.FirstFrom(band.StripEnd(row)))
+            copy(row, std::min(kStripRows, height - row));
         break;
     }
     }

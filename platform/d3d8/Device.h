@@ -154,6 +154,8 @@ private:
     // Hands the command filled in to the drawing threads, or does it on this thread when one thread draws;
     // answers in how many bands.
     int Submit(Command& command);
+    // The strips of rows of the target the drawing threads deal out.
+    int StripCount() const;
     void BuildPixelSetup(const FvfLayout& layout, PixelSetup& setup) const;
     RenderTarget MakeTarget() const;
     void PaceToDisplay();

@@ -351,10 +351,7 @@ template <int kLefts, int kRights, typename Spans> void WalkRows(const RowWalk& 
     for (int i = 0; i < rightCount; ++i)
         rights[i] = walk.rights[i];
     // The band's rows come in strips with other bands' strips between them, which the walks step over.
-    const int skipped = (walk.band.count - 1) * kStripRows;
-    int ownedFrom = walk.firstRow;
-    int ownedTo =
-        walk.band.count == 1 ? walk.lastRow + 1 : ((walk.firstRow >> kStripShift) + 1) << kStripShift;
+    int ownedFrom = walk.firstRow, ownedTo = walk.band.StripEnd(walk.firstRow);
     constexpr int kBatch = 32;
     RowSpan batch[kBatch];
     int count = 0;
@@ -379,8 +376,8 @@ template <int kLefts, int kRights, typename Spans> void WalkRows(const RowWalk& 
             w.r -= carry ? w.a : 0;
         }
         if (row == ownedTo) {
-            ownedFrom = ownedTo + skipped;
-            ownedTo = ownedFrom + kStripRows;
+            ownedFrom = walk.band.FirstFrom(row);
+            ownedTo = walk.band.StripEnd(ownedFrom);
         }
         // Kept when it has pixels and belongs to the band (without a branch: which rows do is hard to
         // foresee).
@@ -433,10 +430,7 @@ template <int kLefts, int kRights, typename Spans> void WalkRowsNarrow(const Row
     __m128i vq = load(q), vr = load(r);
     const __m128i va = load(a), vaLess1 = load(aLess1), vstep = load(step), vdr = load(dr);
     const __m128i vleft = load(leftLanes), vright = load(rightLanes);
-    const int skipped = (walk.band.count - 1) * kStripRows;
-    int ownedFrom = walk.firstRow;
-    int ownedTo =
-        walk.band.count == 1 ? walk.lastRow + 1 : ((walk.firstRow >> kStripShift) + 1) << kStripShift;
+    int ownedFrom = walk.firstRow, ownedTo = walk.band.StripEnd(walk.firstRow);
     const int colFirst = static_cast<int>(walk.colFirst), colLast = static_cast<int>(walk.colLast);
     constexpr int kBatch = 32;
     RowSpan batch[kBatch];
@@ -456,8 +450,8 @@ template <int kLefts, int kRights, typename Spans> void WalkRowsNarrow(const Row
         vq = _mm_add_epi32(vq, vstep);
         vq = _mm_sub_epi32(_mm_add_epi32(vq, _mm_and_si128(carry, vleft)), _mm_and_si128(carry, vright));
         if (row == ownedTo) {
-            ownedFrom = ownedTo + skipped;
-            ownedTo = ownedFrom + kStripRows;
+            ownedFrom = walk.band.FirstFrom(row);
+            ownedTo = walk.band.StripEnd(ownedFrom);
         }
         batch[count] = RowSpan{row, left, right};
         count += static_cast<int>(left <= right) & static_cast<int>(row >= ownedFrom);

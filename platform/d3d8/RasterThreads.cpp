@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <numeric>
 #include <system_error>
 
 #if defined(__linux__)
@@ -16,6 +17,19 @@ namespace {
 // The draw calls of a frame follow one another within microseconds: a thread that has finished its band keeps
 // looking for the next job this long before it sleeps, and so does the caller waiting for the bands.
 constexpr auto kSpinTime = std::chrono::microseconds(50);
+
+// The processors there are, asked once: the system reads a file for it, and the count is asked for every draw.
+unsigned Processors()
+{
+    static const unsigned processors = std::thread::hardware_concurrency();
+    return processors;
+}
+
+int64_t Nanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 void Relax()
 {
@@ -49,14 +63,14 @@ int DefaultRasterThreads()
         if (end != text && *end == '\0' && n >= 1)
             return static_cast<int>(std::min<long>(n, kMaxRasterThreads));
     }
-    const unsigned processors = std::thread::hardware_concurrency();
+    const unsigned processors = Processors();
     return static_cast<int>(std::clamp<unsigned>(processors, 1, kMaxRasterThreads));
 }
 
 RasterThreads::RasterThreads(int count)
 {
     count = std::clamp(count, 1, kMaxRasterThreads);
-    spin_ = static_cast<unsigned>(count) <= std::thread::hardware_concurrency();
+    spin_ = static_cast<unsigned>(count) <= Processors();
 #if defined(__linux__)
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
@@ -68,7 +82,7 @@ RasterThreads::RasterThreads(int count)
     try {
         workers_.reserve(static_cast<size_t>(count - 1));
         for (int i = 1; i < count; ++i)
-            workers_.emplace_back([this, i, count] { Work(Band{i, count}); });
+            workers_.emplace_back([this, i] { Work(i); });
     } catch (const std::system_error&) {
         // The system starts no more threads: those started stop before they are handed anything, and the
         // caller draws alone.
@@ -123,7 +137,11 @@ int RasterThreads::NextSlot()
 {
     const uint32_t next = posted_.load(std::memory_order_relaxed);
     // The slot's last job must be done everywhere.
-    if (!workers_.empty() && static_cast<int32_t>(DoneByAll() + kSlots - next) <= 0) WaitForDone(next - kSlots + 1);
+    if (!workers_.empty() && static_cast<int32_t>(DoneByAll() + kSlots - next) <= 0) {
+        const int64_t start = Nanoseconds();
+        WaitForDone(next - kSlots + 1);
+        callerWaiting_ += Nanoseconds() - start;
+    }
     return static_cast<int>(next % kSlots);
 }
 
@@ -142,17 +160,90 @@ void RasterThreads::Hand(void (*call)(void*, Band), void* job)
     // The entry and the job's data are visible to a worker that sees the new count.
     posted_.store(next + 1, std::memory_order_release);
     posted_.notify_all();
-    call(job, Band{0, bands});
+    const int64_t start = Nanoseconds();
+    if (firstJob_ < 0) firstJob_ = start;
+    call(job, BandOf(0));
+    callerBusy_ += Nanoseconds() - start;
 }
 
 void RasterThreads::Finish()
 {
-    if (!workers_.empty()) WaitForDone(posted_.load(std::memory_order_acquire));
+    if (workers_.empty()) return;
+    const int64_t start = Nanoseconds();
+    WaitForDone(posted_.load(std::memory_order_acquire));
+    callerWaiting_ += Nanoseconds() - start;
 }
 
-void RasterThreads::Work(Band band)
+std::vector<uint8_t> DealStrips(int strips, const std::vector<double>& shares)
 {
-    std::atomic<uint32_t>& done = progress_[static_cast<size_t>(band.index)].done;
+    double total = 0.0;
+    for (double share : shares) total += share;
+    std::vector<double> owed(shares.size(), 0.0);
+    std::vector<uint8_t> owners(static_cast<size_t>(std::max(strips, 0)));
+    for (uint8_t& owner : owners) {
+        size_t most = 0;
+        for (size_t i = 0; i < shares.size(); ++i) {
+            owed[i] += shares[i];
+            if (owed[i] > owed[most]) most = i; // the first of equals
+        }
+        owed[most] -= total;
+        owner = static_cast<uint8_t>(most);
+    }
+    return owners;
+}
+
+void RasterThreads::SetStrips(int strips)
+{
+    Finish();
+    shares_.assign(static_cast<size_t>(Count()), 1.0);
+    owners_ = DealStrips(strips, shares_);
+}
+
+void RasterThreads::Balance()
+{
+    if (workers_.empty()) return;
+    Finish();
+    const int64_t end = Nanoseconds();
+    const int bands = Count();
+    std::vector<int> dealt(static_cast<size_t>(bands), 0);
+    for (uint8_t owner : owners_) ++dealt[owner];
+    std::vector<double> busy(static_cast<size_t>(bands));
+    busy[0] = static_cast<double>(callerBusy_);
+    for (int i = 1; i < bands; ++i)
+        busy[static_cast<size_t>(i)] = static_cast<double>(progress_[static_cast<size_t>(i)].busy.exchange(0));
+    const int64_t firstJob = firstJob_;
+    const double callerWaiting = static_cast<double>(callerWaiting_);
+    firstJob_ = -1;
+    callerBusy_ = callerWaiting_ = 0;
+    if (firstJob < 0) return; // nothing drawn since the last balance
+    // What the caller did besides its band and waiting for the others.
+    const double besides = std::max(0.0, double(end - firstJob) - busy[0] - callerWaiting);
+    // Each band's time per strip; every band keeps a strip, so that it can be measured again.
+    double speed = 0.0; // strips per nanosecond, all bands together
+    std::vector<double> perStrip(static_cast<size_t>(bands));
+    for (size_t i = 0; i < perStrip.size(); ++i) {
+        if (dealt[i] == 0 || busy[i] <= 0.0) return;
+        perStrip[i] = busy[i] / dealt[i];
+        speed += 1.0 / perStrip[i];
+    }
+    // All end at time T: the caller's band takes T - besides, each other band T, and together they take every
+    // strip.
+    const double strips = static_cast<double>(owners_.size());
+    const double T = (strips + besides / perStrip[0]) / speed;
+    std::vector<double> wanted(static_cast<size_t>(bands));
+    for (size_t i = 0; i < wanted.size(); ++i)
+        wanted[i] = std::max(1.0, (i == 0 ? T - besides : T) / perStrip[i]);
+    // Halfway there each frame: one frame's times are not all alike.
+    const double total = std::accumulate(shares_.begin(), shares_.end(), 0.0);
+    for (size_t i = 0; i < wanted.size(); ++i)
+        shares_[i] = 0.5 * (shares_[i] / total * strips + wanted[i]);
+    owners_ = DealStrips(static_cast<int>(owners_.size()), shares_);
+}
+
+void RasterThreads::Work(int index)
+{
+    Progress& progress = progress_[static_cast<size_t>(index)];
+    std::atomic<uint32_t>& done = progress.done;
     uint32_t next = 0;
     for (;;) {
         auto posted = [&] { return posted_.load(std::memory_order_acquire) != next; };
@@ -163,7 +254,9 @@ void RasterThreads::Work(Band band)
         for (const uint32_t until = posted_.load(std::memory_order_acquire); next != until;) {
             const Entry entry = entries_[next % kSlots];
             if (!entry.call) return;
-            entry.call(entry.job, band);
+            const int64_t start = Nanoseconds();
+            entry.call(entry.job, BandOf(index));
+            progress.busy.fetch_add(Nanoseconds() - start, std::memory_order_relaxed);
             done.store(++next, std::memory_order_release);
             done.notify_all();
         }

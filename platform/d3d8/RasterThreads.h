@@ -9,6 +9,7 @@
 // draws them, and no call waits for the others' bands.
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -19,24 +20,44 @@ constexpr int kStripShift = 3;
 constexpr int kStripRows = 1 << kStripShift;
 constexpr int kMaxRasterThreads = 64;
 
-// The rows of one band: strip k (rows k * kStripRows to k * kStripRows + kStripRows - 1) belongs to band
-// k % count. Rows are never negative.
+// The rows of one band: the rows come in strips of kStripRows (strip k: rows k * kStripRows to k * kStripRows +
+// kStripRows - 1), and `owners` gives each strip's band (strips past the last belong to none). With a count of
+// one, the band has every row.
 struct Band {
     int index = 0;
     int count = 1;
+    const uint8_t* owners = nullptr;
+    int strips = 0;
 
-    bool Owns(int row) const { return count == 1 || (row >> kStripShift) % count == index; }
-    // The first row at or after `row` that the band owns.
+    bool Owns(int row) const
+    {
+        if (count == 1) return true;
+        const int strip = row >> kStripShift;
+        return strip < strips && owners[strip] == index;
+    }
+    // The first row at or after `row` (never negative) that the band owns; past every row when there is none.
     int FirstFrom(int row) const
     {
         if (count == 1) return row;
-        const int strip = row >> kStripShift;
-        const int ahead = (index - strip % count + count) % count;
-        return ahead == 0 ? row : (strip + ahead) << kStripShift;
+        int strip = row >> kStripShift;
+        if (strip < strips && owners[strip] == index) return row;
+        while (++strip < strips && owners[strip] != index) {
+        }
+        return strip < strips ? strip << kStripShift : std::numeric_limits<int>::max() - kStripRows;
+    }
+    // The row after the strip of `row`: where the band's rows may stop (never, with a count of one).
+    int StripEnd(int row) const
+    {
+        return count == 1 ? std::numeric_limits<int>::max() : ((row >> kStripShift) + 1) << kStripShift;
     }
     // Whether the band owns a row from `first` to `last`.
     bool OwnsAnyOf(int first, int last) const { return first <= last && FirstFrom(first) <= last; }
 };
+
+// Deals `strips` strips out to bands in proportion to their shares (none negative, not all zero), each band's
+// strips spread evenly over all of them: each strip goes to the band owed the most by then (the first of
+// equals).
+std::vector<uint8_t> DealStrips(int strips, const std::vector<double>& shares);
 
 // How many threads draw: QV_RASTER_THREADS when it is set to a number from 1 (everything on the calling
 // thread), else the processors there are; at most kMaxRasterThreads.
@@ -67,10 +88,22 @@ class RasterThreads {
     // Returns when every thread has done every job handed out so far (from any thread: it only waits).
     void Finish();
 
+    // Deals out the `strips` strips of the target (waiting for the jobs handed out first): in equal shares at
+    // first, then in the shares Balance finds.
+    void SetStrips(int strips);
+    // At the end of a frame: finishes the jobs, then deals the strips out again so that every thread would
+    // have ended this frame's drawing at once. The calling thread also did everything else between the jobs (it
+    // worked out the vertices, and whatever its program does); the others only drew.
+    void Balance();
+
   private:
     template <typename Job> static void Call(void* job, Band band) { (*static_cast<Job*>(job))(band); }
     void Hand(void (*call)(void*, Band), void* job);
-    void Work(Band band);
+    Band BandOf(int index) const
+    {
+        return Band{index, Count(), owners_.data(), static_cast<int>(owners_.size())};
+    }
+    void Work(int index);
     // Lets the workers do the jobs handed out, then ends them.
     void StopWorkers();
     void KeepOffCallersProcessor();
@@ -85,6 +118,7 @@ class RasterThreads {
     // A worker's count of jobs done, on a cache line of its own (the caller reads it, the worker writes it).
     struct alignas(64) Progress {
         std::atomic<uint32_t> done{0};
+        std::atomic<int64_t> busy{0}; // nanoseconds spent on jobs since the last balance
     };
 
     std::vector<std::thread> workers_;
@@ -96,6 +130,13 @@ class RasterThreads {
     // may run on: a worker that finds itself on the caller's processor moves off it.
     std::atomic<int> callerProcessor_{-1};
     std::vector<int> processors_;
+    // Each strip's band, and the bands' shares they were dealt by.
+    std::vector<uint8_t> owners_;
+    std::vector<double> shares_;
+    // The caller's time since the last balance (nanoseconds of the steady clock): when it handed out the first
+    // job, and what it spent on its band and on waiting for the others.
+    int64_t firstJob_ = -1;
+    int64_t callerBusy_ = 0, callerWaiting_ = 0;
 };
 
 } // namespace platform::d3d

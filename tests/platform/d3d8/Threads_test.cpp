@@ -6,8 +6,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <chrono>
 #include <set>
+#include <string>
 #include <thread>
 
 #include "d3d8/RasterThreads.h"
@@ -297,24 +299,105 @@ TEST(RasterThreads, AnyNumberOfThreadsDrawsTheFrameAndDepthOfOne)
     platform::testing::UseWideAvx512(true);
 }
 
-TEST(RasterThreads, BandsTakeTheirStripsInTurn)
+TEST(RasterThreads, StripsAreDealtInProportionAndEveryRowHasOneBand)
 {
     using platform::d3d::Band;
+    using platform::d3d::DealStrips;
     using platform::d3d::kStripRows;
-    // Each row belongs to exactly one of three bands, in strips of kStripRows, and FirstFrom finds the next
-    // row of a band from anywhere.
-    for (int row = 0; row < 10 * kStripRows; ++row) {
-        int owners = 0;
-        for (int index = 0; index < 3; ++index) {
-            const Band band{index, 3};
-            owners += band.Owns(row) ? 1 : 0;
-            int next = row;
-            while (!band.Owns(next))
-                ++next;
-            EXPECT_EQ(band.FirstFrom(row), next) << "band " << index << " from row " << row;
+    const struct {
+        std::vector<double> shares;
+        int strips;
+        std::vector<int> dealt;
+        const char* start; // the first strips' bands
+    } cases[] = {
+        {{1, 1, 1}, 30, {10, 10, 10}, "012012"},
+        {{1, 3}, 40, {10, 30}, "10111011"},
+        {{2, 1}, 75, {50, 25}, "010010"},
+        {{0, 1}, 9, {0, 9}, "111111"},
+        {{0.3, 0.7}, 10, {3, 7}, "1011011"},
+    };
+    for (const auto& c : cases) {
+        const std::vector<uint8_t> owners = DealStrips(c.strips, c.shares);
+        ASSERT_EQ(owners.size(), size_t(c.strips));
+        std::vector<int> dealt(c.shares.size(), 0);
+        for (uint8_t owner : owners) ++dealt[owner];
+        EXPECT_EQ(dealt, c.dealt) << c.start;
+        std::string start;
+        for (size_t i = 0; i < std::strlen(c.start); ++i) start += char('0' + owners[i]);
+        EXPECT_EQ(start, c.start);
+
+        // Each row belongs to exactly one band; FirstFrom finds the next row of a band from anywhere, and
+        // StripEnd where its strip ends.
+        const int bands = static_cast<int>(c.shares.size()), rows = c.strips * kStripRows;
+        for (int row = 0; row < rows + 2 * kStripRows; ++row) {
+            int owners_of_row = 0;
+            for (int index = 0; index < bands; ++index) {
+                const Band band{index, bands, owners.data(), c.strips};
+                owners_of_row += band.Owns(row) ? 1 : 0;
+                int next = row;
+                while (next < rows && !band.Owns(next)) ++next;
+                const int first = band.FirstFrom(row);
+                if (next < rows)
+                    EXPECT_EQ(first, next) << "band " << index << " from row " << row;
+                else
+                    EXPECT_GE(first, rows) << "band " << index << " from row " << row;
+                EXPECT_EQ(band.StripEnd(row), (row / kStripRows + 1) * kStripRows);
+            }
+            EXPECT_EQ(owners_of_row, row < rows ? 1 : 0) << "row " << row;
         }
-        EXPECT_EQ(owners, 1) << "row " << row;
-        EXPECT_EQ((Band{2, 3}.Owns(row)), (row / kStripRows) % 3 == 2);
+    }
+    EXPECT_TRUE(Band{}.Owns(12345) && Band{}.FirstFrom(77) == 77);
+}
+
+// Spends `micros` microseconds on this thread.
+void Busy(double micros)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double, std::micro>(micros);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+}
+
+TEST(RasterThreads, BalancingDealsTheStripsSoThatEveryThreadEndsTogether)
+{
+    using platform::d3d::Band;
+    using platform::d3d::RasterThreads;
+    // Frames of jobs whose bands take a time per strip of their own; the caller also spends time of its own
+    // between the jobs. Once balanced, every thread ends a frame at once: the caller's own time and its band's
+    // together take as long as the other band.
+    const struct {
+        double perStrip[2]; // microseconds
+        double besides;     // the caller's own microseconds per frame
+        int callerStrips;   // of 20
+    } cases[] = {{{40, 120}, 0, 15}, {{60, 60}, 1440, 7}, {{90, 30}, 0, 5}};
+    for (const auto& c : cases) {
+        RasterThreads threads(2);
+        ASSERT_EQ(threads.Count(), 2);
+        threads.SetStrips(20);
+        struct Job {
+            const double* perStrip = nullptr;
+            int callerStrips = 0;
+            void operator()(Band band)
+            {
+                int strips = 0;
+                for (int k = 0; k < band.strips; ++k) strips += band.owners[k] == band.index;
+                if (band.index == 0) callerStrips = strips;
+                Busy(strips * perStrip[band.index]);
+            }
+        };
+        std::vector<Job> slots(RasterThreads::kSlots);
+        int callerStrips = 0;
+        for (int frame = 0; frame < 16; ++frame) {
+            for (int n = 0; n < 4; ++n) {
+                Busy(c.besides / 4);
+                Job& job = slots[static_cast<size_t>(threads.NextSlot())];
+                job.perStrip = c.perStrip;
+                threads.Post(job);
+                callerStrips = job.callerStrips;
+            }
+            threads.Balance();
+        }
+        EXPECT_NEAR(callerStrips, c.callerStrips, 3) << c.perStrip[0] << " and " << c.perStrip[1] << " a strip, "
+                                                    << c.besides << " besides";
     }
 }
 
