@@ -98,6 +98,7 @@ RasterThreads::~RasterThreads()
 void RasterThreads::StopWorkers()
 {
     if (workers_.empty()) return;
+    RunPending();
     // A job that calls nothing stops the workers once they have done the jobs before it.
     const int slot = NextSlot();
     entries_[slot] = Entry{};
@@ -160,15 +161,26 @@ void RasterThreads::Hand(void (*call)(void*, Band), void* job)
     // The entry and the job's data are visible to a worker that sees the new count.
     posted_.store(next + 1, std::memory_order_release);
     posted_.notify_all();
+    if (firstJob_ < 0) firstJob_ = Nanoseconds();
+    // The caller's band of the job before: the others have this one to go on with meanwhile.
+    RunPending();
+    pending_ = Entry{call, job};
+}
+
+void RasterThreads::RunPending()
+{
+    if (!pending_.call) return;
+    const Entry entry = pending_;
+    pending_ = Entry{};
     const int64_t start = Nanoseconds();
-    if (firstJob_ < 0) firstJob_ = start;
-    call(job, BandOf(0));
+    entry.call(entry.job, BandOf(0));
     callerBusy_ += Nanoseconds() - start;
 }
 
 void RasterThreads::Finish()
 {
     if (workers_.empty()) return;
+    RunPending();
     const int64_t start = Nanoseconds();
     WaitForDone(posted_.load(std::memory_order_acquire));
     callerWaiting_ += Nanoseconds() - start;

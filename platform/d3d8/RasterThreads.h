@@ -2,8 +2,8 @@
 // The threads that share the drawing of a frame. Work on the target (a draw call's triangles, a clear, the
 // copy of a presentation) is split by rows: the rows are dealt out in strips of kStripRows to the bands in
 // turn, and each band belongs to one thread for as long as the threads live, the calling thread's being band 0.
-// Jobs are handed out in a queue: the caller works its band of a job at once and goes on with the next call,
-// while each other thread works through the queue in order at its own pace. Every band goes through every job
+// Jobs are handed out in a queue: the caller works its band of a job when it hands out the next, while each
+// other thread works through the queue in order at its own pace. Every band goes through every job
 // in the order they were given and no two bands share a row, so each pixel sees the calls in their order: the
 // pixels are the same whatever the number of bands. A row's pixels stay in the caches of the one processor that
 // draws them, and no call waits for the others' bands.
@@ -16,7 +16,7 @@
 
 namespace platform::d3d {
 
-constexpr int kStripShift = 3;
+constexpr int kStripShift = 5;
 constexpr int kStripRows = 1 << kStripShift;
 constexpr int kMaxRasterThreads = 64;
 
@@ -81,11 +81,12 @@ class RasterThreads {
     // The slot of the next job: the caller keeps the job's data in its own slot of that number, which every
     // thread has finished with when this returns. Asking again before handing the job out gives the same slot.
     int NextSlot();
-    // Hands out the job in the slot NextSlot gave: calls job(Band) for band 0 on this thread before it returns,
-    // and for each other band on its thread, after the jobs handed out before. The job's data, and whatever it
-    // reads, must stay as they are until the slot comes round again or Finish returns.
+    // Hands out the job in the slot NextSlot gave: calls job(Band) for each band but 0 on its thread, after the
+    // jobs handed out before, and for band 0 on this thread when it hands out the next job (so that the others
+    // have a job to go on with while it draws) or finishes. The job's data, and whatever it reads, must stay as
+    // they are until the slot comes round again or Finish returns.
     template <typename Job> void Post(Job& job) { Hand(&Call<Job>, &job); }
-    // Returns when every thread has done every job handed out so far (from any thread: it only waits).
+    // Returns when every thread has done every job handed out so far.
     void Finish();
 
     // Deals out the `strips` strips of the target (waiting for the jobs handed out first): in equal shares at
@@ -104,6 +105,8 @@ class RasterThreads {
         return Band{index, Count(), owners_.data(), static_cast<int>(owners_.size())};
     }
     void Work(int index);
+    // Does this thread's band of the job handed out last, if it has not yet.
+    void RunPending();
     // Lets the workers do the jobs handed out, then ends them.
     void StopWorkers();
     void KeepOffCallersProcessor();
@@ -124,6 +127,7 @@ class RasterThreads {
     std::vector<std::thread> workers_;
     bool spin_ = true; // waits begin by polling for a while
     Entry entries_[kSlots];
+    Entry pending_; // the job whose band 0 this thread has still to do
     alignas(64) std::atomic<uint32_t> posted_{0}; // jobs handed out
     std::unique_ptr<Progress[]> progress_;
     // The processor the caller handed the last job out from (-1 where unknown), and the processors this process

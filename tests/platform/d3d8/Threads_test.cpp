@@ -385,18 +385,17 @@ TEST(RasterThreads, BalancingDealsTheStripsSoThatEveryThreadEndsTogether)
             }
         };
         std::vector<Job> slots(RasterThreads::kSlots);
-        int callerStrips = 0;
+        Job* last = nullptr;
         for (int frame = 0; frame < 16; ++frame) {
             for (int n = 0; n < 4; ++n) {
                 Busy(c.besides / 4);
-                Job& job = slots[static_cast<size_t>(threads.NextSlot())];
-                job.perStrip = c.perStrip;
-                threads.Post(job);
-                callerStrips = job.callerStrips;
+                last = &slots[static_cast<size_t>(threads.NextSlot())];
+                last->perStrip = c.perStrip;
+                threads.Post(*last);
             }
             threads.Balance();
         }
-        EXPECT_NEAR(callerStrips, c.callerStrips, 3) << c.perStrip[0] << " and " << c.perStrip[1] << " a strip, "
+        EXPECT_NEAR(last->callerStrips, c.callerStrips, 3) << c.perStrip[0] << " and " << c.perStrip[1] << " a strip, "
                                                     << c.besides << " besides";
     }
 }
@@ -436,7 +435,7 @@ TEST(RasterThreads, EachBandDoesEveryJobInOrderOnItsOwnThreadAndTheCountComesFro
         job.number = n;
         job.seen = &seen;
         threads.Post(job);
-        EXPECT_EQ(seen[0].last, n) << "the caller's band is done at once";
+        EXPECT_EQ(seen[0].last, n - 1) << "the caller's band of a job is done when it hands out the next";
     }
     threads.Finish();
     std::set<std::thread::id> ids;
