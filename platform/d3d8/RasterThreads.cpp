@@ -230,7 +230,7 @@ void RasterThreads::Balance()
     if (firstJob < 0) return; // nothing drawn since the last balance
     // What the caller did besides its band and waiting for the others.
     const double besides = std::max(0.0, double(end - firstJob) - busy[0] - callerWaiting);
-    // Each band's time per strip; every band keeps a strip, so that it can be measured again.
+    // Each band's time per strip (a band without strips cannot be measured: there are more bands than strips).
     double speed = 0.0; // strips per nanosecond, all bands together
     std::vector<double> perStrip(static_cast<size_t>(bands));
     for (size_t i = 0; i < perStrip.size(); ++i) {
@@ -239,16 +239,18 @@ void RasterThreads::Balance()
         speed += 1.0 / perStrip[i];
     }
     // All end at time T: the caller's band takes T - besides, each other band T, and together they take every
-    // strip.
+    // strip. When what the caller did besides takes longer than that, the others take every strip.
     const double strips = static_cast<double>(owners_.size());
-    const double T = (strips + besides / perStrip[0]) / speed;
+    double T = (strips + besides / perStrip[0]) / speed;
+    if (T < besides) T = strips / (speed - 1.0 / perStrip[0]);
     std::vector<double> wanted(static_cast<size_t>(bands));
     for (size_t i = 0; i < wanted.size(); ++i)
-        wanted[i] = std::max(1.0, (i == 0 ? T - besides : T) / perStrip[i]);
-    // Halfway there each frame: one frame's times are not all alike.
+        wanted[i] = std::max(0.0, (i == 0 ? T - besides : T) / perStrip[i]);
+    // Halfway there each frame: one frame's times are not all alike (and the first may hold all the loading
+    // before it). Every band keeps at least a strip's share.
     const double total = std::accumulate(shares_.begin(), shares_.end(), 0.0);
     for (size_t i = 0; i < wanted.size(); ++i)
-        shares_[i] = 0.5 * (shares_[i] / total * strips + wanted[i]);
+        shares_[i] = std::max(1.0, 0.5 * (shares_[i] / total * strips + wanted[i]));
     owners_ = DealStrips(static_cast<int>(owners_.size()), shares_);
 }
 
