@@ -367,8 +367,9 @@ TEST(RasterThreads, BalancingDealsTheStripsSoThatEveryThreadEndsTogether)
     const struct {
         double perStrip[2]; // microseconds
         double besides;     // the caller's own microseconds per frame
+        double first;       // and in the first frame (a level loaded, say)
         int callerStrips;   // of 20
-    } cases[] = {{{40, 120}, 0, 15}, {{60, 60}, 1440, 7}, {{90, 30}, 0, 5}};
+    } cases[] = {{{40, 120}, 0, 0, 15}, {{60, 60}, 1440, 1440, 7}, {{90, 30}, 0, 0, 5}, {{40, 120}, 0, 30000, 15}};
     for (const auto& c : cases) {
         RasterThreads threads(2);
         ASSERT_EQ(threads.Count(), 2);
@@ -388,7 +389,7 @@ TEST(RasterThreads, BalancingDealsTheStripsSoThatEveryThreadEndsTogether)
         Job* last = nullptr;
         for (int frame = 0; frame < 16; ++frame) {
             for (int n = 0; n < 4; ++n) {
-                Busy(c.besides / 4);
+                Busy((frame == 0 ? c.first : c.besides) / 4);
                 last = &slots[static_cast<size_t>(threads.NextSlot())];
                 last->perStrip = c.perStrip;
                 threads.Post(*last);
@@ -396,7 +397,7 @@ TEST(RasterThreads, BalancingDealsTheStripsSoThatEveryThreadEndsTogether)
             threads.Balance();
         }
         EXPECT_NEAR(last->callerStrips, c.callerStrips, 3) << c.perStrip[0] << " and " << c.perStrip[1] << " a strip, "
-                                                    << c.besides << " besides";
+                                                    << c.besides << " besides, " << c.first << " at first";
     }
 }
 
