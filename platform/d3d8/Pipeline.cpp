@@ -601,11 +601,11 @@ QV_VERTEX_CLONES void VertexPipeline::PlaceVertices(const UINT* which, size_t co
 #if defined(__SSE2__)
             // Four vertices inside every clip plane at a time: their fields go over as three rows of four (the
             // codes and screen position; rhw, whether drawable and the grid position; the clip position), a
-            // store each.
+            // store each. (A vertex outside goes alone, so the four may start anywhere in the columns.)
             if (k + 4 <= n && (codes[k] | codes[k + 1] | codes[k + 2] | codes[k + 3]) == 0) {
-                auto floats = [&](const float* column) { return _mm_load_ps(column + k); };
+                auto floats = [&](const float* column) { return _mm_loadu_ps(column + k); };
                 auto ints = [&](const int32_t* column) {
-                    return _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(column + k)));
+                    return _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(column + k)));
                 };
                 __m128 a0 = ints(codes), a1 = floats(sx), a2 = floats(sy), a3 = floats(sz);
                 __m128 b0 = floats(rhw), b1 = ints(drawable), b2 = ints(gx), b3 = ints(gy);

@@ -2,6 +2,7 @@
 // colour sources, and clipping at the near plane.
 #include "D3DTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "d3dx8.h"
@@ -145,4 +146,38 @@ TEST(PipelineClipping, TrianglesCrossingTheNearPlaneAreCut)
     EXPECT_EQ(above, 0);
     EXPECT_GT(below, 30);
     EXPECT_EQ(frame[15 * 16 + 8], 0xFFFFFFFFu);
+}
+
+TEST(PipelineClipping, AVertexBehindTheEyeAnywhereInABatchLeavesTheOthersPlacedAsAlone)
+{
+    // A strip on the floor in perspective with one vertex behind the eye: the vertices after it are placed
+    // four at a time from wherever it left the batch. The frame must be the one its triangles give drawn one
+    // by one (all white, so that the order of their corners plays no part).
+    D3DXMATRIX projection(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1.5f, 1, 0, 0, -1.5f, 0);
+    for (int behind = 0; behind < 4; ++behind) {
+        std::vector<ColourVertex> strip;
+        for (int i = 0; i < 12; ++i)
+            strip.push_back({i % 2 ? 1.0f : -1.0f, -1.0f, i == behind ? -1.0f : 1.2f + 0.3f * (i / 2), 0xFFFFFFFF});
+        std::vector<uint32_t> frames[2];
+        for (int oneByOne = 0; oneByOne < 2; ++oneByOne) {
+            Device device(32, 32);
+            ASSERT_TRUE(device);
+            device.FlatStates();
+            device->SetTransform(D3DTS_PROJECTION, &projection);
+            device->SetVertexShader(kFvfColour);
+            device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+            device->BeginScene();
+            if (oneByOne) {
+                for (size_t t = 0; t + 2 < strip.size(); ++t)
+                    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, &strip[t], sizeof(ColourVertex)), D3D_OK);
+            } else {
+                EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 10, strip.data(), sizeof(ColourVertex)),
+                          D3D_OK);
+            }
+            device->EndScene();
+            frames[oneByOne] = device.Frame();
+        }
+        EXPECT_TRUE(frames[0] == frames[1]) << "vertex " << behind << " behind the eye";
+        EXPECT_GT(std::count(frames[0].begin(), frames[0].end(), 0xFFFFFFFFu), 100) << behind;
+    }
 }
