@@ -302,7 +302,7 @@ HRESULT WINAPI Device::Present(const RECT* pSourceRect, const RECT* pDestRect, H
     copy.kind = Command::Kind::Copy;
     Submit(copy);
     // The end of a frame: the threads' shares of the next follow how long each took for this one.
-    if (threads_ && RasterThreadCount() > 1) threads_->Balance();
+    if (sharing_) threads_->Balance();
     FinishDrawing();
     ++presents_;
     HWND window = hDestWindowOverride ? hDestWindowOverride : PresentWindow();
@@ -443,6 +443,7 @@ Device::Command& Device::NextCommand()
     if (wanted == 1) {
         // Drawing here alone, once the threads are done (they stay for when more are wanted again).
         FinishDrawing();
+        sharing_ = false;
         return commands_[0];
     }
     if (!threads_ || threads_->Count() != wanted) {
@@ -450,12 +451,13 @@ Device::Command& Device::NextCommand()
         threads_ = std::make_unique<RasterThreads>(wanted);
         threads_->SetStrips(StripCount());
     }
+    sharing_ = true;
     return commands_[static_cast<size_t>(threads_->NextSlot())];
 }
 
 int Device::Submit(Command& command)
 {
-    if (RasterThreadCount() == 1 || !threads_) {
+    if (!sharing_) {
         command(Band{});
         return 1;
     }
@@ -500,16 +502,11 @@ void Device::Command::operator()(Band band)
     case Kind::Copy: {
         const int width = static_cast<int>(device->parameters_.BackBufferWidth);
         const int height = static_cast<int>(device->parameters_.BackBufferHeight);
-        auto copy = [&](int row, int rows) {
-            const size_t at = size_t(row) * size_t(width);
-            std::memcpy(device->front_.data() + at, device->back_.data() + at, size_t(rows) * width * sizeof(uint32_t));
-        };
-        if (band.count == 1) {
-            copy(0, height);
-            break;
+        for (int row = 0; row < height; row += kStripRows) {
+            if (!band.Owns(row)) continue;
+            const size_t at = size_t(row) * size_t(width), rows = size_t(std::min(kStripRows, height - row));
+            std::memcpy(device->front_.data() + at, device->back_.data() + at, rows * width * sizeof(uint32_t));
         }
-        for (int row = band.FirstFrom(0); row < height; row = band.FirstFrom(band.StripEnd(row)))
-            copy(row, std::min(kStripRows, height - row));
         break;
     }
     }

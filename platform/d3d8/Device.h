@@ -189,6 +189,7 @@ private:
     // The drawing threads, once more than one was wanted; destroyed first, so that their workers finish before
     // what they use goes.
     std::unique_ptr<RasterThreads> threads_;
+    bool sharing_ = false; // NextCommand handed out a slot of the threads' queue, not a command done here
 };
 
 } // namespace platform::d3d

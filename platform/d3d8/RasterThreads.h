@@ -1,7 +1,8 @@
 #pragma once
 // The threads that share the drawing of a frame. Work on the target (a draw call's triangles, a clear, the
-// copy of a presentation) is split by rows: the rows are dealt out in strips of kStripRows to the bands in
-// turn, and each band belongs to one thread for as long as the threads live, the calling thread's being band 0.
+// copy of a presentation) is split by rows: the rows are dealt out in strips of kStripRows to the bands, in
+// shares that follow each thread's time (see Balance), and each band belongs to one thread for as long as the
+// threads live, the calling thread's being band 0.
 // Jobs are handed out in a queue: the caller works its band of a job when it hands out the next, while each
 // other thread works through the queue in order at its own pace. Every band goes through every job
 // in the order they were given and no two bands share a row, so each pixel sees the calls in their order: the
