@@ -3,6 +3,7 @@
 //
 // libpng reports errors by longjmp. The functions between setjmp and libpng's calls hold no object with a
 // destructor, and everything that owns memory lives in the caller's frames, which the jump never crosses.
+#include <algorithm>
 #include <bit>
 #include <csetjmp>
 #include <cstdio>
@@ -145,12 +146,34 @@ bool RunPng(png_structp png, png_infop info, PngJob* job) {
     return true;
 }
 
+// libpng only warns about an ancillary chunk longer than its limit and then allocates all of it, so a few
+// bytes that declare a text chunk of gigabytes would have it ask for that much. Every chunk libpng is going
+// to read (up to the first image data for the information alone, up to the end chunk otherwise) must fit in
+// what is left of the data.
+bool ChunksFitTheData(const uint8_t* data, size_t size, bool decode) {
+    constexpr size_t kSignature = 8, kHeader = 8, kChecksum = 4;
+    size_t at = kSignature;
+    while (size - at >= kHeader) {
+        const uint32_t length = uint32_t{data[at]} << 24 | uint32_t{data[at + 1]} << 16 |
+                                uint32_t{data[at + 2]} << 8 | data[at + 3];
+        const char* type = reinterpret_cast<const char*>(data + at + 4);
+        at += kHeader;
+        if (length > size - at) return false;
+        if (std::memcmp(type, "IEND", 4) == 0 || (!decode && std::memcmp(type, "IDAT", 4) == 0)) return true;
+        at += length;
+        at += std::min(kChecksum, size - at);
+    }
+    return true;
+}
+
 } // namespace
 
 bool ReadPng(const uint8_t* data, size_t size, bool decode, Picture& picture, std::string& reason) {
     PngJob job{data, size, 0, decode, &picture, nullptr, "PNG: cannot start the decoder"};
     std::vector<png_bytep> rows;
     job.rows = &rows;
+    if (size > 8 && !ChunksFitTheData(data, size, decode))
+        return Fail(reason, "PNG: a chunk is longer than the data");
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, OnPngError, OnPngWarning);
     if (png == nullptr) return Fail(reason, job.message);
     png_infop info = png_create_info_struct(png);

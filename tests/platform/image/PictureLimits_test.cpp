@@ -141,6 +141,20 @@ Bytes PngOfSize(const char* fixture, uint32_t width, uint32_t height)
     return png;
 }
 
+// A PNG fixture with a text chunk after its header that declares `length` bytes and holds `text`.
+Bytes PngWithText(const char* fixture, uint32_t length, const std::string& text)
+{
+    Bytes png = Fixture(fixture);
+    Bytes chunk(8, 0);
+    PutBe32(chunk.data(), length);
+    std::copy_n("tEXt", 4, chunk.begin() + 4);
+    chunk.insert(chunk.end(), text.begin(), text.end());
+    chunk.resize(chunk.size() + 4);
+    PutBe32(chunk.data() + chunk.size() - 4, Crc32(chunk.data() + 4, chunk.size() - 8));
+    png.insert(png.begin() + 33, chunk.begin(), chunk.end()); // after the signature and the header chunk
+    return png;
+}
+
 // A JPEG fixture whose start-of-frame marker (baseline or progressive) declares another size.
 Bytes JpegOfSize(const char* fixture, uint32_t width, uint32_t height)
 {
@@ -257,6 +271,12 @@ std::vector<Case> Cases()
         {"PNG, one row too many", PngOfSize("png_rgb.png", kSquare, kSquare + 1), "too large", true});
     cases.push_back({"PNG, at the limit in a few bytes", PngOfSize("png_grey1.png", kSquare, kSquare),
                      "larger than its data"});
+
+    const std::string comment = std::string("Comment") + '\0' + "drawn by hand";
+    cases.push_back({"PNG with a text chunk", PngWithText("png_rgb.png", comment.size(), comment), ""});
+    // Found by the fuzzer: libpng only warned about the length, then allocated it.
+    cases.push_back({"PNG with a text chunk that declares 1.6 GB",
+                     PngWithText("png_rgb.png", 0x6500FF00, comment), "longer than the data"});
 
     for (const char* fixture : {"jpeg_baseline.jpg", "jpeg_progressive.jpg"}) {
         const std::string name = fixture;
