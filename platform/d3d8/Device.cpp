@@ -88,7 +88,7 @@ HRESULT Device::Create(Direct3D* direct3d, D3DDEVTYPE type, HWND focusWindow, DW
 Device::Device(Direct3D* direct3d, D3DDEVTYPE type, HWND focusWindow, const D3DPRESENT_PARAMETERS& parameters)
     : direct3d_(direct3d), type_(type), focusWindow_(focusWindow), parameters_(parameters),
       maxTextureSize_(CurrentControls().maxTextureSize), commands_(RasterThreads::kSlots),
-      rasterizers_(kMaxRasterThreads)
+      rasterizers_(kMaxRasterThreads + 1)
 {
     for (Command& command : commands_)
         command.device = this;
@@ -482,6 +482,9 @@ void Device::Command::operator()(Band band)
         Rasterizer& rasterizer = device->rasterizers_[static_cast<size_t>(band.index)];
         rasterizer.Begin(plan, band);
         if (band.OwnsAnyOf(pipeline.ReachTop(), pipeline.ReachBottom())) pipeline.Assemble(rasterizer);
+        // (Its share may come in several parts: the strips of the helper band, one by one.)
+        if (rasterizer.PixelsVisited() != 0) pixels.fetch_add(rasterizer.PixelsVisited(), std::memory_order_relaxed);
+        if (rasterizer.QuadsFilled() != 0) quads.fetch_add(rasterizer.QuadsFilled(), std::memory_order_relaxed);
         break;
     }
     case Kind::Clear:
@@ -802,6 +805,9 @@ HRESULT Device::Draw(const DrawCall& call)
     const Controls& controls = CurrentControls();
     const RasterOptions options{controls.specialisedSpans, controls.quads, controls.narrowWalks};
     PlanRaster(draw.setup, MakeTarget(), options, draw.plan);
+    draw.pixels.store(0, std::memory_order_relaxed);
+    draw.quads.store(0, std::memory_order_relaxed);
+    lastDraw_ = &draw;
     lastDrawBands_ = Submit(draw);
     return D3D_OK;
 }
@@ -809,17 +815,13 @@ HRESULT Device::Draw(const DrawCall& call)
 uint64_t Device::LastDrawPixels()
 {
     FinishDrawing();
-    uint64_t pixels = 0;
-    for (int i = 0; i < lastDrawBands_; ++i) pixels += rasterizers_[static_cast<size_t>(i)].PixelsVisited();
-    return pixels;
+    return lastDrawBands_ > 0 ? lastDraw_->pixels.load(std::memory_order_relaxed) : 0;
 }
 
 uint64_t Device::LastDrawQuads()
 {
     FinishDrawing();
-    uint64_t quads = 0;
-    for (int i = 0; i < lastDrawBands_; ++i) quads += rasterizers_[static_cast<size_t>(i)].QuadsFilled();
-    return quads;
+    return lastDrawBands_ > 0 ? lastDraw_->quads.load(std::memory_order_relaxed) : 0;
 }
 
 HRESULT WINAPI Device::DrawPrimitive(D3DPRIMITIVETYPE PrimitiveType, UINT StartVertex, UINT PrimitiveCount)

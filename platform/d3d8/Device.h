@@ -1,6 +1,7 @@
 #pragma once
 // The Direct3D device: states, resources, drawing through the software rasterizer, presentation into the device
 // window, device loss and reset, and the hardware cursor.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -143,6 +144,8 @@ private:
         uint32_t colour = 0;
         uint16_t depth = 0;
         RenderTarget target;
+        // What the bands of a draw counted, each adding its own as it ends its share.
+        std::atomic<uint64_t> pixels{0}, quads{0};
 
         // The command's work in the band's rows.
         void operator()(Band band);
@@ -182,10 +185,11 @@ private:
     uint64_t presents_ = 0;
     uint64_t lastPresentMicroseconds_ = 0;
     int lastDrawBands_ = 0; // 0: the last draw drew nothing
+    const Command* lastDraw_ = nullptr;
     CursorImage cursor_;
 
     std::vector<Command> commands_; // one per slot of the drawing threads' queue
-    std::vector<Rasterizer> rasterizers_; // one per band
+    std::vector<Rasterizer> rasterizers_; // one per band, and the helper band's after them
     // The drawing threads, once more than one was wanted; destroyed first, so that their workers finish before
     // what they use goes.
     std::unique_ptr<RasterThreads> threads_;

@@ -79,6 +79,7 @@ RasterThreads::RasterThreads(int count)
             if (CPU_ISSET(cpu, &allowed)) processors_.push_back(cpu);
 #endif
     progress_ = std::make_unique<Progress[]>(static_cast<size_t>(count));
+    helping_.assign(static_cast<size_t>(count), 0);
     try {
         workers_.reserve(static_cast<size_t>(count - 1));
         for (int i = 1; i < count; ++i)
@@ -211,25 +212,94 @@ void RasterThreads::SetStrips(int strips)
     owners_ = DealStrips(strips, shares_);
 }
 
+void RasterThreads::HelpAtTheEnd()
+{
+    // (Not with more threads than processors: the waits below poll.)
+    if (!spin_) return;
+    const uint32_t posted = posted_.load(std::memory_order_relaxed);
+    const int bands = Count();
+    std::vector<int> lagging;
+    for (int i = 1; i < bands; ++i) {
+        Progress& progress = progress_[static_cast<size_t>(i)];
+        if (static_cast<int32_t>(posted - progress.done.load(std::memory_order_acquire)) < 2) continue;
+        lagging.push_back(i);
+        progress.tail.clear();
+        for (size_t s = 0; s < owners_.size(); ++s)
+            if (owners_[s] == i) progress.tail.push_back(static_cast<int>(s));
+        progress.tailTaken.store(0, std::memory_order_relaxed);
+        progress.helpAsked.store(true, std::memory_order_release);
+    }
+    // Each takes the help up as it begins its next job, or has finished every job before it could.
+    for (const int i : lagging) {
+        Progress& progress = progress_[static_cast<size_t>(i)];
+        const int64_t start = Nanoseconds();
+        auto answered = [&] {
+            return progress.helpedFrom.load(std::memory_order_acquire) != 0 ||
+                   progress.done.load(std::memory_order_acquire) == posted;
+        };
+        // (Its job in hand may take a while: after the usual polling, the processor is offered to others too.)
+        if (!SpinFor(true, answered))
+            while (!answered())
+                std::this_thread::yield();
+        const int64_t helping = Nanoseconds();
+        callerWaiting_ += helping - start;
+        const uint64_t from = progress.helpedFrom.load(std::memory_order_acquire);
+        if (from == 0) continue;
+        DrawTail(i, HelperIndex(), static_cast<uint32_t>(from), posted);
+        // The helper's time counts as the helped thread's own: it is its strips' drawing.
+        helping_[static_cast<size_t>(i)] += Nanoseconds() - helping;
+    }
+}
+
+void RasterThreads::DrawTail(int owner, int index, uint32_t from, uint32_t until)
+{
+    Progress& progress = progress_[static_cast<size_t>(owner)];
+    constexpr uint8_t kNone = 0xFF; // no band's
+    std::vector<uint8_t> owners(owners_.size(), kNone);
+    const Band band{index, Count() + 1, owners.data(), static_cast<int>(owners.size())};
+    const int strips = static_cast<int>(progress.tail.size());
+    for (int taken; (taken = progress.tailTaken.fetch_add(1, std::memory_order_relaxed)) < strips;) {
+        const size_t strip = static_cast<size_t>(progress.tail[static_cast<size_t>(taken)]);
+        owners[strip] = static_cast<uint8_t>(index);
+        for (uint32_t k = from; k != until; ++k) {
+            const Entry entry = entries_[k % kSlots];
+            entry.call(entry.job, band);
+        }
+        owners[strip] = kNone;
+    }
+}
+
 void RasterThreads::Balance()
 {
     if (workers_.empty()) return;
+    RunPending();
+    HelpAtTheEnd();
     Finish();
     const int64_t end = Nanoseconds();
+    // Every worker has done every job: the help is over.
+    for (size_t i = 1; i <= workers_.size(); ++i) {
+        progress_[i].helpAsked.store(false, std::memory_order_relaxed);
+        progress_[i].helpedFrom.store(0, std::memory_order_relaxed);
+    }
     const int bands = Count();
     std::vector<int> dealt(static_cast<size_t>(bands), 0);
     for (uint8_t owner : owners_) ++dealt[owner];
     std::vector<double> busy(static_cast<size_t>(bands));
     busy[0] = static_cast<double>(callerBusy_);
-    for (int i = 1; i < bands; ++i)
-        busy[static_cast<size_t>(i)] = static_cast<double>(progress_[static_cast<size_t>(i)].busy.exchange(0));
+    double helpingAll = 0.0;
+    for (int i = 1; i < bands; ++i) {
+        const size_t at = static_cast<size_t>(i);
+        busy[at] = static_cast<double>(progress_[at].busy.exchange(0) + helping_[at]);
+        helpingAll += static_cast<double>(helping_[at]);
+        helping_[at] = 0;
+    }
     const int64_t firstJob = firstJob_;
     const double callerWaiting = static_cast<double>(callerWaiting_);
     firstJob_ = -1;
     callerBusy_ = callerWaiting_ = 0;
     if (firstJob < 0) return; // nothing drawn since the last balance
-    // What the caller did besides its band and waiting for the others.
-    const double besides = std::max(0.0, double(end - firstJob) - busy[0] - callerWaiting);
+    // What the caller did besides its band, helping and waiting for the others.
+    const double besides = std::max(0.0, double(end - firstJob) - busy[0] - helpingAll - callerWaiting);
     // Each band's time per strip (a band without strips cannot be measured: there are more bands than strips).
     double speed = 0.0; // strips per nanosecond, all bands together
     std::vector<double> perStrip(static_cast<size_t>(bands));
@@ -269,6 +339,18 @@ void RasterThreads::Work(int index)
             const Entry entry = entries_[next % kSlots];
             if (!entry.call) return;
             const int64_t start = Nanoseconds();
+            if (progress.helpAsked.load(std::memory_order_acquire)) {
+                // The caller helps at the end of the frame: the jobs left (it hands out no more meanwhile),
+                // strip by strip, between the two.
+                const uint32_t last = posted_.load(std::memory_order_acquire);
+                progress.helpedFrom.store(kTookUp | next, std::memory_order_release);
+                DrawTail(index, index, next, last);
+                progress.busy.fetch_add(Nanoseconds() - start, std::memory_order_relaxed);
+                next = last;
+                done.store(next, std::memory_order_release);
+                done.notify_all();
+                break;
+            }
             entry.call(entry.job, BandOf(index));
             progress.busy.fetch_add(Nanoseconds() - start, std::memory_order_relaxed);
             done.store(++next, std::memory_order_release);

@@ -8,6 +8,10 @@
 // in the order they were given and no two bands share a row, so each pixel sees the calls in their order: the
 // pixels are the same whatever the number of bands. A row's pixels stay in the caches of the one processor that
 // draws them, and no call waits for the others' bands.
+// At the end of a frame, a caller done with its band while another thread is still jobs behind helps it: from
+// the job that thread begins next, both take its strips one by one and do every job left on each, the caller
+// in a band of its own (the helper band). The shares of a frame are dealt from the last ones, and one frame's
+// times are not all alike.
 #include <atomic>
 #include <cstdint>
 #include <limits>
@@ -93,10 +97,14 @@ class RasterThreads {
     // Deals out the `strips` strips of the target (waiting for the jobs handed out first): in equal shares at
     // first, then in the shares Balance finds.
     void SetStrips(int strips);
-    // At the end of a frame: finishes the jobs, then deals the strips out again so that every thread would
-    // have ended this frame's drawing at once. The calling thread also did everything else between the jobs (it
-    // worked out the vertices, and whatever its program does); the others only drew.
+    // At the end of a frame: finishes the jobs (helping the threads that are behind), then deals the strips out
+    // again so that every thread would have ended this frame's drawing at once. The calling thread also did
+    // everything else between the jobs (it worked out the vertices, and whatever its program does); the others
+    // only drew.
     void Balance();
+    // The index of the helper band: jobs are called with it, on the calling thread, for strips of other bands at
+    // the end of a frame (see Balance). Its count is Count() + 1.
+    int HelperIndex() const { return Count(); }
 
   private:
     template <typename Job> static void Call(void* job, Band band) { (*static_cast<Job*>(job))(band); }
@@ -108,6 +116,11 @@ class RasterThreads {
     void Work(int index);
     // Does this thread's band of the job handed out last, if it has not yet.
     void RunPending();
+    // With its own band done: helps each thread two jobs behind or more with the jobs it has not begun.
+    void HelpAtTheEnd();
+    // Takes the strips of band `owner` one by one, as long as there are any its helper and it have not taken,
+    // and does the jobs `from` to `until` (not included) on each, in band `index`.
+    void DrawTail(int owner, int index, uint32_t from, uint32_t until);
     // Lets the workers do the jobs handed out, then ends them.
     void StopWorkers();
     void KeepOffCallersProcessor();
@@ -119,10 +132,18 @@ class RasterThreads {
         void (*call)(void*, Band) = nullptr; // null: the worker stops
         void* job = nullptr;
     };
+    static constexpr uint64_t kTookUp = uint64_t{1} << 32;
     // A worker's count of jobs done, on a cache line of its own (the caller reads it, the worker writes it).
     struct alignas(64) Progress {
         std::atomic<uint32_t> done{0};
         std::atomic<int64_t> busy{0}; // nanoseconds spent on jobs since the last balance
+        // At the end of a frame: whether the caller helps with the jobs left; then the first of them, with
+        // kTookUp (0 until the worker has taken the help up), its strips (`tail`), and how many of them the two
+        // have taken.
+        std::atomic<bool> helpAsked{false};
+        std::atomic<uint64_t> helpedFrom{0};
+        std::vector<int> tail;
+        std::atomic<int> tailTaken{0};
     };
 
     std::vector<std::thread> workers_;
@@ -142,6 +163,8 @@ class RasterThreads {
     // job, and what it spent on its band and on waiting for the others.
     int64_t firstJob_ = -1;
     int64_t callerBusy_ = 0, callerWaiting_ = 0;
+    // The time the caller spent in the helper band since the last balance, by the band it helped.
+    std::vector<int64_t> helping_;
 };
 
 } // namespace platform::d3d

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <chrono>
+#include <numeric>
 #include <set>
 #include <string>
 #include <thread>
@@ -382,7 +383,8 @@ TEST(RasterThreads, BalancingDealsTheStripsSoThatEveryThreadEndsTogether)
                 int strips = 0;
                 for (int k = 0; k < band.strips; ++k) strips += band.owners[k] == band.index;
                 if (band.index == 0) callerStrips = strips;
-                Busy(strips * perStrip[band.index]);
+                // The helper band (the caller, at the end of a frame) draws strips of the other band's.
+                Busy(strips * perStrip[std::min(band.index, 1)]);
             }
         };
         std::vector<Job> slots(RasterThreads::kSlots);
@@ -398,6 +400,62 @@ TEST(RasterThreads, BalancingDealsTheStripsSoThatEveryThreadEndsTogether)
         }
         EXPECT_NEAR(last->callerStrips, c.callerStrips, 3) << c.perStrip[0] << " and " << c.perStrip[1] << " a strip, "
                                                     << c.besides << " besides, " << c.first << " at first";
+    }
+}
+
+TEST(RasterThreads, AtTheEndOfAFrameTheCallerHelpsThreadsThatAreBehindAndEveryStripSeesEveryJobOnceInOrder)
+{
+    using platform::d3d::Band;
+    using platform::d3d::RasterThreads;
+    // The other bands take far longer a strip than the caller's: when the frame ends they are many jobs behind,
+    // and the caller takes strips of theirs. Each strip notes the jobs done on it and by which band.
+    for (int count : {2, 3}) {
+        RasterThreads threads(count);
+        ASSERT_EQ(threads.Count(), count);
+        constexpr int kStrips = 12, kJobs = 24;
+        threads.SetStrips(kStrips);
+        struct Done {
+            int job, band;
+        };
+        std::vector<std::vector<Done>> strips(kStrips);
+        struct Job {
+            int number = 0;
+            std::vector<std::vector<Done>>* strips = nullptr;
+            void operator()(Band band)
+            {
+                for (int k = 0; k < band.strips; ++k) {
+                    if (band.owners[k] != band.index) continue;
+                    (*strips)[static_cast<size_t>(k)].push_back({number, band.index});
+                    if (band.index != 0) Busy(100);
+                }
+            }
+        };
+        std::vector<Job> slots(RasterThreads::kSlots);
+        for (int frame = 0; frame < 3; ++frame) {
+            for (auto& s : strips) s.clear();
+            for (int n = 0; n < kJobs; ++n) {
+                Job& job = slots[static_cast<size_t>(threads.NextSlot())];
+                job = Job{n, &strips};
+                threads.Post(job);
+            }
+            threads.Balance();
+            int helped = 0;
+            for (size_t k = 0; k < strips.size(); ++k) {
+                std::vector<int> jobs;
+                for (const Done& d : strips[k]) {
+                    jobs.push_back(d.job);
+                    helped += d.band == threads.HelperIndex() ? 1 : 0;
+                }
+                std::vector<int> expected(kJobs);
+                std::iota(expected.begin(), expected.end(), 0);
+                EXPECT_EQ(jobs, expected) << count << " threads, frame " << frame << ", strip " << k;
+            }
+            // In the first frame, with the strips dealt equally, the others are far behind. (With more threads than
+            // processors, the caller does not poll for the others, and so does not help.)
+            if (frame == 0 && static_cast<unsigned>(count) <= std::thread::hardware_concurrency()) {
+                EXPECT_GT(helped, 0) << count << " threads, frame " << frame;
+            }
+        }
     }
 }
 
