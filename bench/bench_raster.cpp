@@ -548,6 +548,7 @@ int main()
         scene.device->EndScene();
         const double triangles = static_cast<double>(scene.meshTriangles) / (gFrames + 1);
         const double median = Median(times), fastest = *std::min_element(times.begin(), times.end());
+        std::printf("raster lit mesh triangles per frame: %.0f triangles\n", triangles);
         std::printf("raster lit meshes alone: median %.3f ms, fastest %.3f ms\n", median, fastest);
         std::printf("raster lit meshes alone per triangle: median %.4f us, fastest %.4f us\n",
                     median * 1000.0 / triangles, fastest * 1000.0 / triangles);

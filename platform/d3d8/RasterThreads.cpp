@@ -316,6 +316,14 @@ void RasterThreads::Balance()
     std::vector<double> wanted(static_cast<size_t>(bands));
     for (size_t i = 0; i < wanted.size(); ++i)
         wanted[i] = std::max(0.0, (i == 0 ? T - besides : T) / perStrip[i]);
+    // Half a strip less for the caller, shared among the others: a caller that ends first helps them (see
+    // HelpAtTheEnd), while one that ends last leaves them idle.
+    if (spin_) {
+        const double moved = std::min(0.5, wanted[0]);
+        wanted[0] -= moved;
+        for (size_t i = 1; i < wanted.size(); ++i)
+            wanted[i] += moved / static_cast<double>(wanted.size() - 1);
+    }
     // Halfway there each frame: one frame's times are not all alike (and the first may hold all the loading
     // before it). Every band keeps at least a strip's share.
     const double total = std::accumulate(shares_.begin(), shares_.end(), 0.0);
