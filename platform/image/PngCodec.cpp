@@ -152,6 +152,7 @@ bool RunPng(png_structp png, png_infop info, PngJob* job) {
 // what is left of the data.
 bool ChunksFitTheData(const uint8_t* data, size_t size, bool decode) {
     constexpr size_t kSignature = 8, kHeader = 8, kChecksum = 4;
+    if (size < kSignature) return true; // libpng refuses it itself
     size_t at = kSignature;
     while (size - at >= kHeader) {
         const uint32_t length = uint32_t{data[at]} << 24 | uint32_t{data[at + 1]} << 16 |
@@ -172,7 +173,7 @@ bool ReadPng(const uint8_t* data, size_t size, bool decode, Picture& picture, st
     PngJob job{data, size, 0, decode, &picture, nullptr, "PNG: cannot start the decoder"};
     std::vector<png_bytep> rows;
     job.rows = &rows;
-    if (size > 8 && !ChunksFitTheData(data, size, decode))
+    if (!ChunksFitTheData(data, size, decode))
         return Fail(reason, "PNG: a chunk is longer than the data");
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, OnPngError, OnPngWarning);
     if (png == nullptr) return Fail(reason, job.message);
