@@ -235,6 +235,8 @@ void Rasterizer::Begin(const RasterPlan& plan, Band band)
 {
     plan_ = &plan;
     band_ = band;
+    const PixelSetup& ps = *plan.setup;
+    smallFlat_ = plan.polygon && plan.flat && plan.quads && ps.depthTest && ps.depthWrite && !ps.flatShading;
     pixels_ = 0;
     quadsFilled_ = 0;
     flatSeenCount_ = 0;
@@ -605,7 +607,109 @@ void Rasterizer::TrianglePair(const ScreenVertex* const first[3], const ScreenVe
         std::swap(planes[1], planes[2]);
         std::swap(outline[1], outline[3]);
     }
+    if (smallFlat_) {
+        const SmallFlat done = FillSmallFlat(planes, outline, fourth);
+        if (done == SmallFlat::OneByOne) return oneByOne();
+        if (done == SmallFlat::Done) return;
+    }
     if (!Fill<4>(planes, 0, outline, fourth)) oneByOne();
+}
+
+bool Rasterizer::FindFlatColour(SpanContext& ctx)
+{
+    for (int i = 0; i < flatSeenCount_; ++i) {
+        const FlatColourSeen seen = flatSeen_[i];
+        if (seen.diffuse != ctx.diffuse || seen.specular != ctx.specular) continue;
+        ctx.flatColourReady = true;
+        ctx.flatColour = seen.colour;
+        std::copy_backward(flatSeen_, flatSeen_ + i, flatSeen_ + i + 1);
+        flatSeen_[0] = seen;
+        return true;
+    }
+    return false;
+}
+
+void Rasterizer::RememberFlatColour(const SpanContext& ctx)
+{
+    flatSeenCount_ = std::min(flatSeenCount_ + 1, kFlatColoursSeen);
+    std::copy_backward(flatSeen_, flatSeen_ + flatSeenCount_ - 1, flatSeen_ + flatSeenCount_);
+    flatSeen_[0] = {ctx.diffuse, ctx.specular, ctx.flatColour};
+}
+
+Rasterizer::SmallFlat Rasterizer::FillSmallFlat(const ScreenVertex* const v[3], const ScreenVertex* const outline[4],
+                                                const ScreenVertex* onPlane)
+{
+    // One colour and no perspective, else the general fill with its planes.
+    const ScreenVertex &v0 = *v[0], &v1 = *v[1], &v2 = *v[2];
+    if (!(v0.rhw == v1.rhw && v1.rhw == v2.rhw) || !SameChannels(v0.diffuse, v1.diffuse, v2.diffuse, 4) ||
+        !SameChannels(v0.specular, v1.specular, v2.specular, 3))
+        return SmallFlat::General;
+
+    // The rows and columns, as Fill has them (grid positions lie inside 2^28, so that their differences fit in
+    // 32 bits).
+    int32_t X[4], Y[4];
+    for (int i = 0; i < 4; ++i)
+        X[i] = outline[i]->gridX, Y[i] = outline[i]->gridY;
+    const int32_t minX = std::min(std::min(X[0], X[1]), std::min(X[2], X[3]));
+    const int32_t maxX = std::max(std::max(X[0], X[1]), std::max(X[2], X[3]));
+    const int32_t minY = std::min(std::min(Y[0], Y[1]), std::min(Y[2], Y[3]));
+    const int32_t maxY = std::max(std::max(Y[0], Y[1]), std::max(Y[2], Y[3]));
+    const RenderTarget& rt = plan_->target;
+    const int rowFirst = std::max(-((-minY) >> kSubpixelBits), rt.clipTop);
+    const int rowLast = std::min(maxY >> kSubpixelBits, rt.clipBottom - 1);
+    const int colFirst = std::max(-((-minX) >> kSubpixelBits), rt.clipLeft);
+    const int colLast = std::min(maxX >> kSubpixelBits, rt.clipRight - 1);
+    if (rowFirst > rowLast || colFirst > colLast) {
+        if (band_.index == 0) ++quadsFilled_;
+        return SmallFlat::Done;
+    }
+    if (colLast - colFirst >= kWidePolygonColumns) return SmallFlat::General;
+    const int bandFirst = band_.FirstFrom(rowFirst);
+    if (bandFirst > rowLast) return SmallFlat::Done;
+
+    // The edges, for the kernel (see Fill).
+    int64_t A[4], B[4], C[4], bias[4];
+    for (int k = 0; k < 4; ++k) {
+        const int n = (k + 1) % 4;
+        const int32_t dx = X[n] - X[k], dy = Y[n] - Y[k];
+        A[k] = -dy;
+        B[k] = dx;
+        C[k] = int64_t{dy} * X[k] - int64_t{dx} * Y[k];
+        bias[k] = dy < 0 || (dy == 0 && dx > 0) ? 0 : 1;
+    }
+    WidePolygon polygon;
+    if (!SetUpWidePolygon(A, B, C, bias, 4, colFirst, colLast, bandFirst, rowLast, band_, polygon))
+        return SmallFlat::General;
+
+    // The depth plane of the plane triangle, and the fourth corner on it (OnPlanes without perspective).
+    SpanContext ctx;
+    const double fx0 = static_cast<double>(v0.gridX) / kSubpixel, fy0 = static_cast<double>(v0.gridY) / kSubpixel;
+    const double dx1 = static_cast<double>(v1.gridX - v0.gridX) / kSubpixel;
+    const double dy1 = static_cast<double>(v1.gridY - v0.gridY) / kSubpixel;
+    const double dx2 = static_cast<double>(v2.gridX - v0.gridX) / kSubpixel;
+    const double dy2 = static_cast<double>(v2.gridY - v0.gridY) / kSubpixel;
+    const double area = dx1 * dy2 - dx2 * dy1;
+    ctx.z = MakePlane(v0.z, v1.z, v2.z, fx0, fy0, dx1, dy1, dx2, dy2, area);
+    const ScreenVertex& d = *onPlane;
+    const double x = static_cast<double>(d.gridX) / kSubpixel, y = static_cast<double>(d.gridY) / kSubpixel;
+    if (d.rhw != v0.rhw || !(std::fabs(ctx.z.At(x, y) - d.z) <= 0x1p-18) ||
+        !SameChannels(d.diffuse, v0.diffuse, v0.diffuse, 4) || !SameChannels(d.specular, v0.specular, v0.specular, 3))
+        return SmallFlat::OneByOne;
+    if (bandFirst == rowFirst) ++quadsFilled_;
+
+    ctx.setup = plan_->setup;
+    ctx.target = &plan_->target;
+    ctx.plans = plan_->plans;
+    ctx.pixelCounter = &pixels_;
+    ctx.wide = plan_->wide;
+    ctx.q = ConstantPlane(1.0);
+    ctx.zStep = DepthStep(ctx.z);
+    ctx.diffuse = PackColour(v0.diffuse);
+    ctx.specular = PackColour(v0.specular, true);
+    const bool colourSeen = FindFlatColour(ctx);
+    plan_->polygon(ctx, polygon);
+    if (!colourSeen && ctx.flatColourReady) RememberFlatColour(ctx);
+    return SmallFlat::Done;
 }
 
 template <int kCorners>
@@ -723,22 +827,10 @@ bool Rasterizer::Fill(const ScreenVertex* const v[3], int provoking, const Scree
     // >= bias: it bounds the rows instead.
     const RowSpansFunction flat =
         !ctx.diffuseVarying && !(ctx.specularVarying && ps.addSpecular) ? plan_->flat : nullptr;
-    bool colourSeen = false;
-    for (int i = 0; flat && i < flatSeenCount_; ++i) {
-        const FlatColourSeen seen = flatSeen_[i];
-        if (seen.diffuse != ctx.diffuse || seen.specular != ctx.specular) continue;
-        ctx.flatColourReady = true;
-        ctx.flatColour = seen.colour;
-        std::copy_backward(flatSeen_, flatSeen_ + i, flatSeen_ + i + 1);
-        flatSeen_[0] = seen;
-        colourSeen = true;
-        break;
-    }
+    bool colourSeen = flat && FindFlatColour(ctx);
     auto rememberFlatColour = [&] {
         if (colourSeen || !ctx.flatColourReady) return;
-        flatSeenCount_ = std::min(flatSeenCount_ + 1, kFlatColoursSeen);
-        std::copy_backward(flatSeen_, flatSeen_ + flatSeenCount_ - 1, flatSeen_ + flatSeenCount_);
-        flatSeen_[0] = {ctx.diffuse, ctx.specular, ctx.flatColour};
+        RememberFlatColour(ctx);
         colourSeen = true;
     };
     // Few columns wide: the wide kernel takes the polygon whole, its rows' pixels straight from the edges.

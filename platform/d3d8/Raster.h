@@ -233,8 +233,24 @@ private:
     template <int kCorners>
     bool Fill(const ScreenVertex* const planes[3], int provoking, const ScreenVertex* const outline[kCorners],
               const ScreenVertex* onPlane);
+    // What FillSmallFlat did with a quadrilateral.
+    enum class SmallFlat { Done, OneByOne, General };
+    // Fill<4> for the common quadrilateral of lit text: one colour, no perspective, few columns, filled by the
+    // wide kernel. It decides and fills exactly as Fill<4> would, with only the work that case needs (corners
+    // in 32 bits, the depth plane alone, no span context beyond the kernel's). It answers General, having
+    // changed nothing, for a quadrilateral that is not such a case, and OneByOne where Fill<4> would answer
+    // false.
+    SmallFlat FillSmallFlat(const ScreenVertex* const planes[3], const ScreenVertex* const outline[4],
+                            const ScreenVertex* onPlane);
+    // The colour of a polygon of one colour, when the stage cascade has worked it out for the same diffuse and
+    // specular colours lately (it then moves to the front); answers whether it had.
+    bool FindFlatColour(SpanContext& ctx);
+    void RememberFlatColour(const SpanContext& ctx);
 
     const RasterPlan* plan_ = nullptr;
+    // The draw's quadrilaterals may go to FillSmallFlat (the states allow the wide kernel's polygons of one
+    // colour, and the pairs are filled as one).
+    bool smallFlat_ = false;
     Band band_;
     // The last colours of one-colour polygons the stage cascade worked out, with the diffuse and specular
     // colours they came from, the most recently used first: the draw's states are the same for all its
