@@ -509,24 +509,30 @@ template <typename Spans> void WalkPolygon(const RowWalk& walk, const Spans& spa
     }
 }
 
-// The edges, columns and rows of a convex polygon for the wide kernel, the edges relative to the pixel centre of
-// column colFirst and row rowFirst (see Fill for E, A, B, C and the bias); false where the values over its
-// columns and rows may not fit in 32 bits.
-[[gnu::always_inline]] inline bool SetUpWidePolygon(const int64_t A[4], const int64_t B[4], const int64_t C[4],
-                                                    const int64_t bias[4], int corners, int colFirst, int colLast,
-                                                    int rowFirst, int rowLast, Band band, WidePolygon& polygon)
+// The edges, columns and rows of a convex polygon (corners clockwise, in grid positions) for the wide kernel, the
+// edges relative to the pixel centre of column colFirst and row rowFirst; false where the values over its
+// columns and rows may not fit in 32 bits. Edge k, from corner k to the next, is Fill's: A = -dy, B = dx, and
+// its value there A colFirst 256 + B rowFirst 256 + C = dy (X - colFirst 256) + dx (rowFirst 256 - Y).
+template <typename Coordinate>
+[[gnu::always_inline]] inline bool SetUpWidePolygon(const Coordinate X[4], const Coordinate Y[4], int corners,
+                                                    int colFirst, int colLast, int rowFirst, int rowLast, Band band,
+                                                    WidePolygon& polygon)
 {
     constexpr int64_t kLimit = int64_t{1} << 30;
     const int64_t columns = colLast - colFirst, rows = int64_t{rowLast} - rowFirst;
+    const int64_t left = int64_t{colFirst} * kSubpixel, top = int64_t{rowFirst} * kSubpixel;
     // All the magnitudes are below the limit (a power of two) exactly when none of them has a bit at or above it.
     int64_t bits = 0;
     for (int k = 0; k < corners; ++k) {
-        const int64_t a = A[k] * kSubpixel, b = B[k] * kSubpixel;
-        const int64_t e = a * colFirst + b * rowFirst + C[k];
+        const int n = k + 1 < corners ? k + 1 : 0;
+        const int64_t dx = int64_t{X[n]} - X[k], dy = int64_t{Y[n]} - Y[k];
+        const int64_t a = -dy * kSubpixel, b = dx * kSubpixel;
+        const int64_t e = dy * (X[k] - left) + dx * (top - Y[k]);
         const int64_t reachA = std::abs(a), reachB = std::abs(b);
         bits |= reachA | reachB | (std::abs(e) + columns * reachA + rows * reachB);
+        const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
         polygon.edges[k] = {static_cast<int32_t>(e), static_cast<int32_t>(a), static_cast<int32_t>(b),
-                            static_cast<int32_t>(bias[k])};
+                            topLeft ? 0 : 1};
     }
     if (bits >= kLimit) return false;
     polygon.edgeCount = corners;
@@ -667,18 +673,8 @@ Rasterizer::SmallFlat Rasterizer::FillSmallFlat(const ScreenVertex* const v[3], 
     const int bandFirst = band_.FirstFrom(rowFirst);
     if (bandFirst > rowLast) return SmallFlat::Done;
 
-    // The edges, for the kernel (see Fill).
-    int64_t A[4], B[4], C[4], bias[4];
-    for (int k = 0; k < 4; ++k) {
-        const int n = (k + 1) % 4;
-        const int32_t dx = X[n] - X[k], dy = Y[n] - Y[k];
-        A[k] = -dy;
-        B[k] = dx;
-        C[k] = int64_t{dy} * X[k] - int64_t{dx} * Y[k];
-        bias[k] = dy < 0 || (dy == 0 && dx > 0) ? 0 : 1;
-    }
     WidePolygon polygon;
-    if (!SetUpWidePolygon(A, B, C, bias, 4, colFirst, colLast, bandFirst, rowLast, band_, polygon))
+    if (!SetUpWidePolygon(X, Y, 4, colFirst, colLast, bandFirst, rowLast, band_, polygon))
         return SmallFlat::General;
 
     // The depth plane of the plane triangle, and the fourth corner on it (OnPlanes without perspective).
@@ -836,7 +832,7 @@ bool Rasterizer::Fill(const ScreenVertex* const v[3], int provoking, const Scree
     // Few columns wide: the wide kernel takes the polygon whole, its rows' pixels straight from the edges.
     if (flat && plan_->polygon && ps.depthTest && ps.depthWrite && colLast - colFirst < kWidePolygonColumns) {
         WidePolygon polygon;
-        if (SetUpWidePolygon(A, B, C, bias, corners, colFirst, colLast, bandFirst, rowLast, band_, polygon)) {
+        if (SetUpWidePolygon(X, Y, corners, colFirst, colLast, bandFirst, rowLast, band_, polygon)) {
             plan_->polygon(ctx, polygon);
             rememberFlatColour();
             return true;
