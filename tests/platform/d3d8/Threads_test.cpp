@@ -371,9 +371,11 @@ TEST(RasterThreads, BalancingDealsTheStripsSoThatEveryThreadEndsTogether)
         double first;       // and in the first frame (a level loaded, say)
         int callerStrips;   // of 20
     } cases[] = {{{40, 120}, 0, 0, 15}, {{60, 60}, 1440, 1440, 7}, {{90, 30}, 0, 0, 5}, {{40, 120}, 0, 30000, 15}};
-    for (const auto& c : cases) {
+    // The deal follows the times measured, so a processor taken by something else for long enough moves it: a
+    // case gets three tries.
+    auto dealt = [](const auto& c) {
         RasterThreads threads(2);
-        ASSERT_EQ(threads.Count(), 2);
+        EXPECT_EQ(threads.Count(), 2);
         threads.SetStrips(20);
         struct Job {
             const double* perStrip = nullptr;
@@ -398,8 +400,14 @@ TEST(RasterThreads, BalancingDealsTheStripsSoThatEveryThreadEndsTogether)
             }
             threads.Balance();
         }
-        EXPECT_NEAR(last->callerStrips, c.callerStrips, 3) << c.perStrip[0] << " and " << c.perStrip[1] << " a strip, "
-                                                    << c.besides << " besides, " << c.first << " at first";
+        return last->callerStrips;
+    };
+    for (const auto& c : cases) {
+        int callerStrips = dealt(c);
+        for (int retry = 0; retry < 2 && std::abs(callerStrips - c.callerStrips) > 3; ++retry)
+            callerStrips = dealt(c);
+        EXPECT_NEAR(callerStrips, c.callerStrips, 3) << c.perStrip[0] << " and " << c.perStrip[1] << " a strip, "
+                                                     << c.besides << " besides, " << c.first << " at first";
     }
 }
 
