@@ -5,6 +5,7 @@
 // and BW), 0 for the runs eight pixels at a time with AVX2. Everything here is private to the including file.
 // Private to the rasterizer.
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -49,12 +50,35 @@ struct PolygonRow {
     int64_t z;
 };
 
-QV_WIDE PolygonRow StartPolygonRow(const WidePolygon& p, unsigned covered, int row, uint64_t& pixels)
+// The depth plane over a small polygon's columns, set up once for all its rows: a row's depth at a column is then
+// a few operations away, where worked out from the start it is a long chain that each row waits on.
+struct PolygonDepth {
+    double column[kWidePolygonColumns]; // zc + zdx x at each column's centre: the plane before the row's share
+    // The plane stays well inside ToFixed's range over the polygon's rows and columns (and is a number), so
+    // that ToFixed(v 65535) is floor(v 65535 2^32 + 1/2): no clamping, and scaling by 65535 and by the power of
+    // two 2^32 rounds once.
+    bool plain;
+};
+
+QV_WIDE void PrepareDepth(const WidePolygon& p, PolygonDepth& d)
+{
+    for (int i = 0; i <= p.colLast - p.colFirst; ++i)
+        d.column[i] = p.zc + p.zdx * static_cast<double>(p.colFirst + i);
+    const double x = std::max(std::abs(p.colFirst), std::abs(p.colLast));
+    const double y = std::max(std::abs(p.rowFirst), std::abs(p.rowLast));
+    // 4096 is half of ToFixed's limit over 65535: rounding cannot carry a value that far.
+    d.plain = std::fabs(p.zc) + std::fabs(p.zdx) * x + std::fabs(p.zdy) * y < 4096.0;
+}
+
+QV_WIDE PolygonRow StartPolygonRow(const WidePolygon& p, const PolygonDepth& d, unsigned covered, int row,
+                                   uint64_t& pixels)
 {
     const int first = __builtin_ctz(covered), last = 31 - __builtin_clz(covered);
     pixels += static_cast<uint64_t>(last - first + 1);
-    const double x0 = p.colFirst + first, y = row;
-    return {first, ToFixed((p.zc + p.zdx * x0 + p.zdy * y) * 65535.0)};
+    // The sum StartDepth takes at the row's first covered pixel, (zc + zdx x) + zdy y, then its depth units.
+    const double v = d.column[first] + p.zdy * static_cast<double>(row);
+    if (d.plain) return {first, static_cast<int64_t>(std::floor(v * (65535.0 * kFixOne) + 0.5))};
+    return {first, ToFixed(v * 65535.0)};
 }
 
 #if !QV_WIDE_AVX512
@@ -503,6 +527,8 @@ __attribute__((target(QV_WIDE_TARGET))) uint64_t WidePolygonRows(const WidePolyg
     const Stepped offsets = StartSteps(0, p.zStep); // lane i: i steps
     const __m256i colour = _mm256_set1_epi32(static_cast<int>(p.stored));
     const __m256i zero = _mm256_setzero_si256(), deepest = _mm256_set1_epi32(65535);
+    PolygonDepth depth;
+    PrepareDepth(p, depth);
     uint64_t pixels = 0;
     for (int row = p.rowFirst; row <= p.rowLast; ++row) {
         unsigned covered = columns;
@@ -516,7 +542,7 @@ __attribute__((target(QV_WIDE_TARGET))) uint64_t WidePolygonRows(const WidePolyg
                                                   << (8 * h);
         }
         if (!covered || !p.band.Owns(row)) continue;
-        const PolygonRow start = StartPolygonRow(p, covered, row, pixels);
+        const PolygonRow start = StartPolygonRow(p, depth, covered, row, pixels);
         if (!p.write) continue;
         const int first = start.first;
         const int64_t z = start.z;
@@ -863,6 +889,8 @@ __attribute__((target(QV_WIDE_TARGET))) uint64_t WidePolygonRows(const WidePolyg
     const Stepped16 offsets = StartSteps16(0, p.zStep); // lane i: i steps
     const __m512i colour = _mm512_set1_epi32(static_cast<int>(p.stored));
     const __m512i zero = _mm512_setzero_si512(), deepest = _mm512_set1_epi32(65535);
+    PolygonDepth depth;
+    PrepareDepth(p, depth);
     uint64_t pixels = 0;
     for (int row = p.rowFirst; row <= p.rowLast; ++row) {
         __mmask16 covered = columns;
@@ -871,7 +899,7 @@ __attribute__((target(QV_WIDE_TARGET))) uint64_t WidePolygonRows(const WidePolyg
             e[k] = _mm512_add_epi32(e[k], step[k]);
         }
         if (!covered || !p.band.Owns(row)) continue;
-        const PolygonRow start = StartPolygonRow(p, covered, row, pixels);
+        const PolygonRow start = StartPolygonRow(p, depth, covered, row, pixels);
         if (!p.write) continue;
         const int first = start.first;
         const int64_t z = start.z;
@@ -912,6 +940,8 @@ __attribute__((target(QV_WIDE_TARGET))) uint64_t WidePolygonRowPairs(const WideP
     const __m512i offsets = StartSteps16(0, p.zStep).lo; // lane i: i steps
     const __m256i colour = _mm256_set1_epi32(static_cast<int>(p.stored));
     const __m512i zero = _mm512_setzero_si512(), deepest = _mm512_set1_epi32(65535);
+    PolygonDepth depth;
+    PrepareDepth(p, depth);
     uint64_t pixels = 0;
     for (int top = p.rowFirst; top <= p.rowLast; top += 2) {
         __mmask16 covered = top < p.rowLast ? both : static_cast<__mmask16>(row);
@@ -926,11 +956,11 @@ __attribute__((target(QV_WIDE_TARGET))) uint64_t WidePolygonRowPairs(const WideP
         // round.
         int64_t base[2] = {0, 0};
         if (first) {
-            const PolygonRow start = StartPolygonRow(p, first, top, pixels);
+            const PolygonRow start = StartPolygonRow(p, depth, first, top, pixels);
             base[0] = start.z + kHalf - start.first * p.zStep;
         }
         if (second) {
-            const PolygonRow start = StartPolygonRow(p, second, top + 1, pixels);
+            const PolygonRow start = StartPolygonRow(p, depth, second, top + 1, pixels);
             base[1] = start.z + kHalf - start.first * p.zStep;
         }
         if (!p.write) continue;
