@@ -546,6 +546,19 @@ void SceneFlatPolygons(Device& device)
                        0xFFE0C020, 0, 0});
     }
     device.DrawTL(D3DPT_TRIANGLEFAN, fan, 12);
+    // Small quadrilaterals whose depths lie far outside 0 to 1, where the fixed-point values clamp or come near
+    // doing so.
+    std::vector<TLVertex> far;
+    const float depths[][2] = {{5000.0f, -3000.0f}, {-9000.0f, 12000.0f}, {1e6f, -1e6f}, {0.4f, 4500.0f}};
+    for (int i = 0; i < 4; ++i) {
+        const float x = 20.0f + 23.0f * i, y = 70.0f + 3.3f * i, nearZ = depths[i][0], farZ = depths[i][1];
+        const DWORD colour = 0xFF000000u | (0x30u + 0x40u * i) << 8 | 0x11;
+        const TLVertex a{x, y, nearZ, 1, colour, 0, 0}, b{x + 6.6f, y + 0.4f, farZ, 1, colour, 0, 0};
+        const TLVertex c{x + 6.6f, y + 9.2f, farZ, 1, colour, 0, 0};
+        const TLVertex d{x, y + 8.8f, nearZ, 1, colour, 0, 0};
+        far.insert(far.end(), {a, b, c, a, c, d});
+    }
+    device.DrawTL(D3DPT_TRIANGLELIST, far, 8);
     device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
     device->SetRenderState(D3DRS_ALPHAREF, 0x80);
     device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
