@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -239,7 +240,11 @@ void Rasterizer::Begin(const RasterPlan& plan, Band band)
     smallFlat_ = plan.polygon && plan.flat && plan.quads && ps.depthTest && ps.depthWrite && !ps.flatShading;
     pixels_ = 0;
     quadsFilled_ = 0;
-    flatSeenCount_ = 0;
+    // (Once every 2^32 draws the table starts afresh, rather than take an entry that old for new.)
+    if (++generation_ == 0) {
+        std::fill(std::begin(flatSeen_), std::end(flatSeen_), FlatColourSeen{});
+        generation_ = 1;
+    }
 }
 
 // ---- triangles
@@ -623,23 +628,16 @@ void Rasterizer::TrianglePair(const ScreenVertex* const first[3], const ScreenVe
 
 bool Rasterizer::FindFlatColour(SpanContext& ctx)
 {
-    for (int i = 0; i < flatSeenCount_; ++i) {
-        const FlatColourSeen seen = flatSeen_[i];
-        if (seen.diffuse != ctx.diffuse || seen.specular != ctx.specular) continue;
-        ctx.flatColourReady = true;
-        ctx.flatColour = seen.colour;
-        std::copy_backward(flatSeen_, flatSeen_ + i, flatSeen_ + i + 1);
-        flatSeen_[0] = seen;
-        return true;
-    }
-    return false;
+    const FlatColourSeen& seen = flatSeen_[FlatColourSlot(ctx.diffuse, ctx.specular)];
+    if (seen.generation != generation_ || seen.diffuse != ctx.diffuse || seen.specular != ctx.specular) return false;
+    ctx.flatColourReady = true;
+    ctx.flatColour = seen.colour;
+    return true;
 }
 
 void Rasterizer::RememberFlatColour(const SpanContext& ctx)
 {
-    flatSeenCount_ = std::min(flatSeenCount_ + 1, kFlatColoursSeen);
-    std::copy_backward(flatSeen_, flatSeen_ + flatSeenCount_ - 1, flatSeen_ + flatSeenCount_);
-    flatSeen_[0] = {ctx.diffuse, ctx.specular, ctx.flatColour};
+    flatSeen_[FlatColourSlot(ctx.diffuse, ctx.specular)] = {ctx.diffuse, ctx.specular, ctx.flatColour, generation_};
 }
 
 Rasterizer::SmallFlat Rasterizer::FillSmallFlat(const ScreenVertex* const v[3], const ScreenVertex* const outline[4],

@@ -243,7 +243,7 @@ private:
     SmallFlat FillSmallFlat(const ScreenVertex* const planes[3], const ScreenVertex* const outline[4],
                             const ScreenVertex* onPlane);
     // The colour of a polygon of one colour, when the stage cascade has worked it out for the same diffuse and
-    // specular colours lately (it then moves to the front); answers whether it had.
+    // specular colours during the draw; answers whether it had.
     bool FindFlatColour(SpanContext& ctx);
     void RememberFlatColour(const SpanContext& ctx);
 
@@ -252,16 +252,20 @@ private:
     // colour, and the pairs are filled as one).
     bool smallFlat_ = false;
     Band band_;
-    // The last colours of one-colour polygons the stage cascade worked out, with the diffuse and specular
-    // colours they came from, the most recently used first: the draw's states are the same for all its
+    // The colours of one-colour polygons the stage cascade worked out during the draw, with the diffuse and
+    // specular colours they came from, in a table indexed by those: the draw's states are the same for all its
     // polygons, and a lit mesh's faces that point the same way have one colour (a glyph's front, between its
-    // walls).
+    // walls). An entry of an earlier draw has an older generation.
     struct FlatColourSeen {
-        uint32_t diffuse, specular, colour;
+        uint32_t diffuse, specular, colour, generation;
     };
-    static constexpr int kFlatColoursSeen = 4;
-    FlatColourSeen flatSeen_[kFlatColoursSeen] = {};
-    int flatSeenCount_ = 0;
+    static constexpr int kFlatColourBits = 5;
+    static int FlatColourSlot(uint32_t diffuse, uint32_t specular)
+    {
+        return static_cast<int>(((diffuse * 0x9E3779B1u) ^ specular) >> (32 - kFlatColourBits));
+    }
+    FlatColourSeen flatSeen_[1 << kFlatColourBits] = {};
+    uint32_t generation_ = 0;
     uint64_t pixels_ = 0;
     uint64_t quadsFilled_ = 0;
 };
