@@ -19,7 +19,8 @@ const Processor& ThisProcessor()
         Processor q;
         q.avx2 = __builtin_cpu_supports("avx2") != 0;
         q.avx512 = q.avx2 && __builtin_cpu_supports("avx512f") != 0 &&
-                   __builtin_cpu_supports("avx512vl") != 0 && __builtin_cpu_supports("avx512bw") != 0;
+                   __builtin_cpu_supports("avx512vl") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
+                   __builtin_cpu_supports("avx512dq") != 0;
         return q;
     }();
     return p;

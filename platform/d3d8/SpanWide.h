@@ -76,7 +76,7 @@ struct WidePolygon {
 // Whether this processor has the instructions, and the wide runs are not switched off (the test-control API
 // compares frames with and without them).
 bool WideSpansAvailable();
-// Whether this processor has AVX-512 (F, VL and BW) as well: the runs then use it, unless the test-control API
+// Whether this processor has AVX-512 (F, VL, BW and DQ) as well: the runs then use it, unless the test-control API
 // asks for the AVX2 kernels (they must give the same pixels).
 bool WideAvx512Present();
 

@@ -7,7 +7,7 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
-#define QV_WIDE_TARGET "avx2,avx512f,avx512vl,avx512bw"
+#define QV_WIDE_TARGET "avx2,avx512f,avx512vl,avx512bw,avx512dq"
 #define QV_WIDE_AVX512 1
 #include "d3d8/SpanWideKernels.h"
 

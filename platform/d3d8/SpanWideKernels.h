@@ -1,8 +1,8 @@
 #pragma once
 // The wide runs' kernels (see SpanWide.h), compiled once per instruction set: the file that includes this one
 // defines QV_WIDE_TARGET, the instruction sets its functions may use, and QV_WIDE_AVX512: 1 for the runs
-// sixteen pixels at a time in 512-bit registers, with mask registers and two-table permutes (AVX-512 F, VL
-// and BW), 0 for the runs eight pixels at a time with AVX2. Everything here is private to the including file.
+// sixteen pixels at a time in 512-bit registers, with mask registers and two-table permutes (AVX-512 F, VL,
+// BW and DQ), 0 for the runs eight pixels at a time with AVX2. Everything here is private to the including file.
 // Private to the rasterizer.
 #include <algorithm>
 #include <cmath>
@@ -62,7 +62,7 @@ struct PolygonDepth {
 
 QV_WIDE void PrepareDepth(const WidePolygon& p, PolygonDepth& d)
 {
-    for (int i = 0; i <= p.colLast - p.colFirst; ++i)
+    for (int i = 0; i < kWidePolygonColumns; ++i)
         d.column[i] = p.zc + p.zdx * static_cast<double>(p.colFirst + i);
     const double x = std::max(std::abs(p.colFirst), std::abs(p.colLast));
     const double y = std::max(std::abs(p.rowFirst), std::abs(p.rowLast));
@@ -586,6 +586,23 @@ struct Stepped16 {
     __m512i lo, hi, step16;
 };
 
+// A row of a polygon at most eight columns wide with a plain depth plane, as StartPolygonRow starts it: in lane
+// i, the 32.32 depth at the row's first covered column plus (i - first) steps (`offsets`, lane i: i steps),
+// and half a unit to round. The row's depth is worked out at all eight columns at once, the same operations
+// lane by lane, and the first covered one picked: the coverage then waits on a pick, not on the chain.
+QV_WIDE __m512i PlainRowDepths8(const WidePolygon& p, const PolygonDepth& d, __m512i offsets, unsigned covered,
+                                int row, uint64_t& pixels)
+{
+    if (!covered) return _mm512_setzero_si512();
+    const int first = __builtin_ctz(covered), last = 31 - __builtin_clz(covered);
+    pixels += static_cast<uint64_t>(last - first + 1);
+    const __m512d v = _mm512_add_pd(_mm512_loadu_pd(d.column), _mm512_set1_pd(p.zdy * static_cast<double>(row)));
+    const __m512d scaled = _mm512_add_pd(_mm512_mul_pd(v, _mm512_set1_pd(65535.0 * kFixOne)), _mm512_set1_pd(0.5));
+    const __m512i z = _mm512_cvttpd_epi64(_mm512_roundscale_pd(scaled, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+    const __m512i start = _mm512_permutexvar_epi64(_mm512_set1_epi64(first), z);
+    return _mm512_add_epi64(start, _mm512_add_epi64(offsets, _mm512_set1_epi64(kHalf - first * p.zStep)));
+}
+
 QV_WIDE Stepped16 StartSteps16(int64_t first, int64_t step)
 {
     const __m512i s = _mm512_set1_epi64(step);
@@ -954,18 +971,24 @@ __attribute__((target(QV_WIDE_TARGET))) uint64_t WidePolygonRowPairs(const WideP
         if (!(first | second)) continue;
         // Each row's lanes hold the depth at its columns: its start plus (i - first) steps, and half a unit to
         // round.
-        int64_t base[2] = {0, 0};
-        if (first) {
-            const PolygonRow start = StartPolygonRow(p, depth, first, top, pixels);
-            base[0] = start.z + kHalf - start.first * p.zStep;
-        }
-        if (second) {
-            const PolygonRow start = StartPolygonRow(p, depth, second, top + 1, pixels);
-            base[1] = start.z + kHalf - start.first * p.zStep;
+        Stepped16 values{_mm512_setzero_si512(), _mm512_setzero_si512(), offsets};
+        if (depth.plain) {
+            values.lo = PlainRowDepths8(p, depth, offsets, first, top, pixels);
+            values.hi = PlainRowDepths8(p, depth, offsets, second, top + 1, pixels);
+        } else {
+            int64_t base[2] = {0, 0};
+            if (first) {
+                const PolygonRow start = StartPolygonRow(p, depth, first, top, pixels);
+                base[0] = start.z + kHalf - start.first * p.zStep;
+            }
+            if (second) {
+                const PolygonRow start = StartPolygonRow(p, depth, second, top + 1, pixels);
+                base[1] = start.z + kHalf - start.first * p.zStep;
+            }
+            values.lo = _mm512_add_epi64(_mm512_set1_epi64(base[0]), offsets);
+            values.hi = _mm512_add_epi64(_mm512_set1_epi64(base[1]), offsets);
         }
         if (!p.write) continue;
-        const Stepped16 values{_mm512_add_epi64(_mm512_set1_epi64(base[0]), offsets),
-                               _mm512_add_epi64(_mm512_set1_epi64(base[1]), offsets), offsets};
         const __m512i z16 = _mm512_min_epi32(_mm512_max_epi32(High32(values), zero), deepest);
         const size_t at = static_cast<size_t>(top) * p.width + static_cast<size_t>(p.colFirst);
         const size_t below = second ? at + p.width : at;
