@@ -192,6 +192,7 @@ void PlanRaster(const PixelSetup& setup, const RenderTarget& target, const Raste
     // Untextured loops fill spans of one colour with FlatSpan, which Fill may call directly.
     plan.flat = nullptr;
     plan.polygon = nullptr;
+    plan.polygonFill = WidePolygonFiller();
     const bool shade = !(o == OutputKind::None && a == AlphaKind::Off);
     plan.wide = specialised && WideSpansAvailable();
     plan.textured = false;
@@ -696,13 +697,17 @@ Rasterizer::SmallFlat Rasterizer::FillSmallFlat(const ScreenVertex* const v[3], 
     ctx.plans = plan_->plans;
     ctx.pixelCounter = &pixels_;
     ctx.wide = plan_->wide;
+    ctx.polygonFill = plan_->polygonFill;
     ctx.q = ConstantPlane(1.0);
     ctx.zStep = DepthStep(ctx.z);
     ctx.diffuse = PackColour(v0.diffuse);
     ctx.specular = PackColour(v0.specular, true);
-    const bool colourSeen = FindFlatColour(ctx);
+    if (FindFlatColour(ctx)) {
+        FillFlatPolygon(ctx, ctx.flatColour, plan_->setup->alphaTest, polygon);
+        return SmallFlat::Done;
+    }
     plan_->polygon(ctx, polygon);
-    if (!colourSeen && ctx.flatColourReady) RememberFlatColour(ctx);
+    if (ctx.flatColourReady) RememberFlatColour(ctx);
     return SmallFlat::Done;
 }
 
@@ -762,6 +767,7 @@ bool Rasterizer::Fill(const ScreenVertex* const v[3], int provoking, const Scree
     ctx.plans = plan_->plans;
     ctx.pixelCounter = &pixels_;
     ctx.wide = plan_->wide;
+    ctx.polygonFill = plan_->polygonFill;
     const double fx0 = static_cast<double>(PX[0]) / kSubpixel, fy0 = static_cast<double>(PY[0]) / kSubpixel;
     const double dx1 = static_cast<double>(PX[1] - PX[0]) / kSubpixel, dy1 = static_cast<double>(PY[1] - PY[0]) / kSubpixel;
     const double dx2 = static_cast<double>(PX[2] - PX[0]) / kSubpixel, dy2 = static_cast<double>(PY[2] - PY[0]) / kSubpixel;

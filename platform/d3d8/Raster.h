@@ -172,6 +172,8 @@ struct WidePolygon;
 using SpanFunction = void (*)(const SpanContext&, int y, int x0, int x1);
 using RowSpansFunction = void (*)(const SpanContext&, const RowSpan* spans, int count);
 using PolygonFunction = void (*)(const SpanContext&, WidePolygon& polygon);
+// The wide kernel's fill of a polygon set up for it; answers the pixels covered in the band's rows.
+using PolygonFill = uint64_t (*)(const WidePolygon& polygon);
 
 // What a draw's states decide for all its triangles, worked out once per draw: the stages' plans and the span
 // loop. Every band of the draw reads it.
@@ -186,6 +188,7 @@ struct RasterPlan {
     // With `flat`, where depth is tested and written and the colour written: what it would do with the spans
     // of a polygon few columns wide, done by the wide kernel from the polygon's edges (or null).
     PolygonFunction polygon = nullptr;
+    PolygonFill polygonFill = nullptr; // the kernel behind `polygon`
     bool textured = false; // some stage samples a texture
     bool wide = false;
     bool quads = false;

@@ -74,6 +74,7 @@ struct SpanContext {
     mutable uint32_t flatColour = 0;
     uint64_t* pixelCounter = nullptr;
     bool wide = false; // the wide runs may fill whole groups of eight pixels
+    PolygonFill polygonFill = nullptr; // the wide kernel's fill of small polygons, with RasterPlan::polygon
     AffineStage affine[kMaxStages];
     // Affine triangles: the colours' steps per pixel (32.32, rounded up).
     int64_t diffuseStep[4];

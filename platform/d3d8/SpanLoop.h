@@ -214,15 +214,16 @@ void FlatSpans(const SpanContext& ctx, const RowSpan* spans, int count)
         FillFlat<D, O>(ctx, colour, stored, spans[i].y, spans[i].x0, spans[i].x1);
 }
 
-// A small polygon of one colour, depth tested and written, its colour written: the wide kernel finds and fills
-// its rows (the same pixels as FlatSpans with the spans of the edge walk). The caller has set the polygon's
-// edges, rows and columns; the rest comes from here.
-template <CombineKind C, AlphaKind A> void FlatPolygon(const SpanContext& ctx, WidePolygon& polygon)
+// Fills a small polygon of one colour, depth tested and written, its colour written: the wide kernel finds and
+// fills its rows (the same pixels as FlatSpans with the spans of the edge walk). The caller has set the
+// polygon's edges, rows and columns; the rest comes from here. The alpha test decides with the colour itself
+// (`alphaTest` false where it is off).
+[[gnu::always_inline]] inline void FillFlatPolygon(const SpanContext& ctx, uint32_t colour, bool alphaTest,
+                                                   WidePolygon& polygon)
 {
     const PixelSetup& ps = *ctx.setup;
     const RenderTarget& rt = *ctx.target;
-    const uint32_t colour = FlatColour<C>(ctx);
-    polygon.write = !(A == AlphaKind::Any && ps.alphaTest && !ps.alphaPasses[colour >> 24]);
+    polygon.write = !(alphaTest && !ps.alphaPasses[colour >> 24]);
     polygon.stored = rt.format == D3DFMT_X8R8G8B8 ? (colour | kAlphaMask) : StoreForTarget(rt.format, colour);
     polygon.depthMask = ps.depthMask;
     polygon.zc = ctx.z.c, polygon.zdx = ctx.z.dx, polygon.zdy = ctx.z.dy;
@@ -230,8 +231,14 @@ template <CombineKind C, AlphaKind A> void FlatPolygon(const SpanContext& ctx, W
     polygon.colours = rt.colour;
     polygon.depths = rt.depth;
     polygon.width = static_cast<size_t>(rt.width);
-    const uint64_t pixels = WidePolygonFill(polygon);
+    const uint64_t pixels = ctx.polygonFill(polygon);
     if (ctx.pixelCounter) *ctx.pixelCounter += pixels;
+}
+
+// FillFlatPolygon with the polygon's colour from the stage cascade.
+template <CombineKind C, AlphaKind A> void FlatPolygon(const SpanContext& ctx, WidePolygon& polygon)
+{
+    FillFlatPolygon(ctx, FlatColour<C>(ctx), A == AlphaKind::Any && ctx.setup->alphaTest, polygon);
 }
 
 template <TexKind T, CombineKind C, AlphaKind A, DepthKind D, OutputKind O>

@@ -42,9 +42,10 @@ bool WideAvx512Present()
     return ThisProcessor().avx512;
 }
 
-uint64_t WidePolygonFill(const WidePolygon& polygon)
+PolygonFill WidePolygonFiller()
 {
-    return UseAvx512() ? WidePolygonFillAvx512(polygon) : WidePolygonFillAvx2(polygon);
+    if (!WideSpansAvailable()) return nullptr;
+    return UseAvx512() ? &WidePolygonFillAvx512 : &WidePolygonFillAvx2;
 }
 
 void WideSpan(unsigned flags, const WideSpanArgs& span, const WideRun* runs, int count)
@@ -70,9 +71,9 @@ bool WideSpansAvailable()
 {
     return false;
 }
-uint64_t WidePolygonFill(const WidePolygon&)
+PolygonFill WidePolygonFiller()
 {
-    return 0;
+    return nullptr;
 }
 void WideOwnSizeRow(const uint32_t*, uint32_t*, int, uint32_t, uint32_t) {}
 bool WideAvx512Present()

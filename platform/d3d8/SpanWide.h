@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "d3d8/Raster.h"
 #include "d3d8/RasterThreads.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -92,8 +93,8 @@ void WideOwnSizeRow(const uint32_t* texels, uint32_t* colours, int count, uint32
 // depth plainly tested and written; the alpha is the texture's.
 void WideDepthOnlySpan(const WideSpanArgs& span, const WideRun* runs, int count);
 
-// Fills the polygon (where the wide runs are available); answers the pixels covered in the band's rows.
-uint64_t WidePolygonFill(const WidePolygon& polygon);
+// The fill for this processor as the controls stand now, where the wide runs are available (else null).
+PolygonFill WidePolygonFiller();
 
 #if defined(QV_WIDE_SPANS_BUILT)
 uint64_t WidePolygonFillAvx2(const WidePolygon& polygon);
