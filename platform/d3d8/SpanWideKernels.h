@@ -939,15 +939,15 @@ template <int kEdges>
 __attribute__((target(QV_WIDE_TARGET))) uint64_t WidePolygonRowPairs(const WidePolygon& p)
 {
     const __m512i column = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7);
-    const __m512i lower = _mm512_setr_epi32(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1);
+    constexpr __mmask16 kLower = 0xFF00;
     __m512i e[kEdges], step[kEdges], bias[kEdges];
     for (int k = 0; k < kEdges; ++k) {
         // (The rasterizer keeps |e| + columns |a| + rows |b| under 2^30: the values one row past the last, and a
         // step of two rows, still fit in 32 bits.)
         const WidePolygon::Edge& edge = p.edges[k];
-        e[k] = _mm512_add_epi32(_mm512_set1_epi32(edge.e),
-                                _mm512_add_epi32(_mm512_mullo_epi32(column, _mm512_set1_epi32(edge.a)),
-                                                 _mm512_mullo_epi32(lower, _mm512_set1_epi32(edge.b))));
+        const __m512i upper =
+            _mm512_add_epi32(_mm512_set1_epi32(edge.e), _mm512_mullo_epi32(column, _mm512_set1_epi32(edge.a)));
+        e[k] = _mm512_mask_add_epi32(upper, kLower, upper, _mm512_set1_epi32(edge.b)); // the lower row: one b more
         step[k] = _mm512_set1_epi32(2 * edge.b);
         bias[k] = _mm512_set1_epi32(edge.bias);
     }
