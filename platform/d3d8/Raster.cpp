@@ -576,8 +576,10 @@ void Rasterizer::TrianglePair(const ScreenVertex* const first[3], const ScreenVe
     if (!plan_->quads) return oneByOne();
     constexpr int kNext[3] = {1, 2, 0}, kPrevious[3] = {2, 0, 1};
     int edge = -1, across = -1;
+    // (Lists of quadrilaterals mostly go a b c, a c d: the first's last edge is the second's first, which is
+    // looked at first. Two triangles sharing more than one edge make no quadrilateral, whichever is found.)
     auto findEdge = [&](auto same) {
-        for (int i = 0; i < 3; ++i)
+        for (const int i : {2, 0, 1})
             for (int j = 0; j < 3; ++j)
                 if (same(second[j], first[kNext[i]]) && same(second[kNext[j]], first[i])) {
                     edge = i, across = j;
