@@ -515,39 +515,6 @@ template <typename Spans> void WalkPolygon(const RowWalk& walk, const Spans& spa
     }
 }
 
-// The edges, columns and rows of a convex polygon (corners clockwise, in grid positions) for the wide kernel, the
-// edges relative to the pixel centre of column colFirst and row rowFirst; false where the values over its
-// columns and rows may not fit in 32 bits. Edge k, from corner k to the next, is Fill's: A = -dy, B = dx, and
-// its value there A colFirst 256 + B rowFirst 256 + C = dy (X - colFirst 256) + dx (rowFirst 256 - Y).
-template <typename Coordinate>
-[[gnu::always_inline]] inline bool SetUpWidePolygon(const Coordinate X[4], const Coordinate Y[4], int corners,
-                                                    int colFirst, int colLast, int rowFirst, int rowLast, Band band,
-                                                    WidePolygon& polygon)
-{
-    constexpr int64_t kLimit = int64_t{1} << 30;
-    const int64_t columns = colLast - colFirst, rows = int64_t{rowLast} - rowFirst;
-    const int64_t left = int64_t{colFirst} * kSubpixel, top = int64_t{rowFirst} * kSubpixel;
-    // All the magnitudes are below the limit (a power of two) exactly when none of them has a bit at or above it.
-    int64_t bits = 0;
-    for (int k = 0; k < corners; ++k) {
-        const int n = k + 1 < corners ? k + 1 : 0;
-        const int64_t dx = int64_t{X[n]} - X[k], dy = int64_t{Y[n]} - Y[k];
-        const int64_t a = -dy * kSubpixel, b = dx * kSubpixel;
-        const int64_t e = dy * (X[k] - left) + dx * (top - Y[k]);
-        const int64_t reachA = std::abs(a), reachB = std::abs(b);
-        bits |= reachA | reachB | (std::abs(e) + columns * reachA + rows * reachB);
-        const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
-        polygon.edges[k] = {static_cast<int32_t>(e), static_cast<int32_t>(a), static_cast<int32_t>(b),
-                            topLeft ? 0 : 1};
-    }
-    if (bits >= kLimit) return false;
-    polygon.edgeCount = corners;
-    polygon.colFirst = colFirst, polygon.colLast = colLast;
-    polygon.rowFirst = rowFirst, polygon.rowLast = rowLast;
-    polygon.band = band;
-    return true;
-}
-
 } // namespace
 
 void SnapToGrid(ScreenVertex& v)
@@ -675,8 +642,8 @@ Rasterizer::SmallFlat Rasterizer::FillSmallFlat(const ScreenVertex* const v[3], 
     if (bandFirst > rowLast) return SmallFlat::Done;
 
     WidePolygon polygon;
-    if (!SetUpWidePolygon(X, Y, 4, colFirst, colLast, bandFirst, rowLast, band_, polygon))
-        return SmallFlat::General;
+    if (!WideSetUpPolygon(X, Y, 4, colFirst, colLast, bandFirst, rowLast, polygon)) return SmallFlat::General;
+    polygon.band = band_;
 
     // The depth plane of the plane triangle, and the fourth corner on it (OnPlanes without perspective).
     SpanContext ctx;
@@ -838,7 +805,12 @@ bool Rasterizer::Fill(const ScreenVertex* const v[3], int provoking, const Scree
     // Few columns wide: the wide kernel takes the polygon whole, its rows' pixels straight from the edges.
     if (flat && plan_->polygon && ps.depthTest && ps.depthWrite && colLast - colFirst < kWidePolygonColumns) {
         WidePolygon polygon;
-        if (SetUpWidePolygon(X, Y, corners, colFirst, colLast, bandFirst, rowLast, band_, polygon)) {
+        const int32_t corner[2][4] = {{static_cast<int32_t>(X[0]), static_cast<int32_t>(X[1]), static_cast<int32_t>(X[2]),
+                                       static_cast<int32_t>(X[corners - 1])},
+                                      {static_cast<int32_t>(Y[0]), static_cast<int32_t>(Y[1]), static_cast<int32_t>(Y[2]),
+                                       static_cast<int32_t>(Y[corners - 1])}};
+        if (WideSetUpPolygon(corner[0], corner[1], corners, colFirst, colLast, bandFirst, rowLast, polygon)) {
+            polygon.band = band_;
             plan_->polygon(ctx, polygon);
             rememberFlatColour();
             return true;

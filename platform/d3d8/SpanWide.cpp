@@ -75,6 +75,10 @@ PolygonFill WidePolygonFiller()
 {
     return nullptr;
 }
+bool WideSetUpPolygon(const int32_t*, const int32_t*, int, int, int, int, int, WidePolygon&)
+{
+    return false;
+}
 void WideOwnSizeRow(const uint32_t*, uint32_t*, int, uint32_t, uint32_t) {}
 bool WideAvx512Present()
 {

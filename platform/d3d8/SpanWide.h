@@ -93,6 +93,12 @@ void WideOwnSizeRow(const uint32_t* texels, uint32_t* colours, int count, uint32
 // depth plainly tested and written; the alpha is the texture's.
 void WideDepthOnlySpan(const WideSpanArgs& span, const WideRun* runs, int count);
 
+// The edges, columns and rows of a convex polygon of `corners` (3 or 4) corners, clockwise, in grid positions
+// (for three, X[3] and Y[3] are not looked at), for the wide kernel: the edges relative to the pixel centre of
+// column colFirst and row rowFirst, as Fill defines them. False, having set nothing, where the values over the
+// columns and rows may not fit in 32 bits. (Where the wide runs are available.)
+bool WideSetUpPolygon(const int32_t X[4], const int32_t Y[4], int corners, int colFirst, int colLast, int rowFirst,
+                      int rowLast, WidePolygon& polygon);
 // The fill for this processor as the controls stand now, where the wide runs are available (else null).
 PolygonFill WidePolygonFiller();
 

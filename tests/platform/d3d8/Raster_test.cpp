@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "d3d8/Raster.h"
+#include "d3d8/SpanWide.h"
 
 using namespace d3dtest;
 
@@ -600,4 +601,48 @@ TEST(RasterQuads, OnlyPairsOnOnePlaneAreFilledAsOne)
     }
     device->SetTexture(0, nullptr);
     texture->Release();
+}
+
+TEST(RasterQuads, SmallPolygonsEdgesAreTheEdgeFunctionsFromTheirFirstPixelAndTooLargeOnesAreRefused)
+{
+    if (!platform::d3d::WideSpansAvailable()) GTEST_SKIP() << "no wide runs on this processor";
+    // Corners clockwise in 1/256 pixels; for triangles the fourth is not looked at.
+    const struct {
+        int32_t x[4], y[4];
+        int corners, colFirst, colLast, rowFirst, rowLast;
+        bool fits;
+    } cases[] = {
+        // Top edge left to right, right edge down, bottom edge right to left, left edge up.
+        {{512, 2560, 2560, 512}, {768, 768, 3000, 3000}, 4, 2, 10, 3, 11, true},
+        {{1000, 3100, 300, 0x7FFFFFFF}, {500, 2900, 2500, -0x7FFFFFFF}, 3, 2, 12, 2, 11, true},
+        {{-4000, 900, 700, -4100}, {-300, 200, 5000, 4000}, 4, 0, 3, 0, 19, true},
+        // A sliver reaching far to the left, cut to a few columns: its values over them need more than 32 bits.
+        {{-2560000, 1280, 1300, -2560000}, {0, 256, 12800, 12600}, 4, 0, 5, 0, 50, false},
+    };
+    for (const auto& c : cases) {
+        platform::d3d::WidePolygon polygon{};
+        const bool fits = platform::d3d::WideSetUpPolygon(c.x, c.y, c.corners, c.colFirst, c.colLast, c.rowFirst,
+                                                          c.rowLast, polygon);
+        EXPECT_EQ(fits, c.fits) << "corner 0 at " << c.x[0] << ", " << c.y[0];
+        if (!fits) continue;
+        EXPECT_EQ(polygon.edgeCount, c.corners);
+        EXPECT_EQ(polygon.colLast, c.colLast);
+        EXPECT_EQ(polygon.rowFirst, c.rowFirst);
+        for (int k = 0; k < c.corners; ++k) {
+            // E(P) = A Px + B Py + C with A = -dy, B = dx, at pixel centres in 1/256 pixels; pixels on an edge
+            // count for top and left edges only.
+            const int n = (k + 1) % c.corners;
+            const int64_t dx = int64_t{c.x[n]} - c.x[k], dy = int64_t{c.y[n]} - c.y[k];
+            const int64_t C = dy * c.x[k] - dx * c.y[k];
+            const platform::d3d::WidePolygon::Edge& edge = polygon.edges[k];
+            EXPECT_EQ(edge.bias, dy < 0 || (dy == 0 && dx > 0) ? 0 : 1) << "edge " << k;
+            for (int col = c.colFirst; col <= c.colLast; col += 3)
+                for (int row = c.rowFirst; row <= c.rowLast; row += 4) {
+                    const int64_t expected = -dy * col * 256 + dx * row * 256 + C;
+                    const int64_t walked = int64_t{edge.e} + int64_t{edge.a} * (col - c.colFirst) +
+                                           int64_t{edge.b} * (row - c.rowFirst);
+                    EXPECT_EQ(walked, expected) << "edge " << k << " at column " << col << ", row " << row;
+                }
+        }
+    }
 }
