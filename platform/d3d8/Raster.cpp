@@ -596,6 +596,16 @@ void Rasterizer::TrianglePair(const ScreenVertex* const first[3], const ScreenVe
     if (!Fill<4>(planes, 0, outline, fourth)) oneByOne();
 }
 
+void Rasterizer::StartContext(SpanContext& ctx)
+{
+    ctx.setup = plan_->setup;
+    ctx.target = &plan_->target;
+    ctx.plans = plan_->plans;
+    ctx.pixelCounter = &pixels_;
+    ctx.wide = plan_->wide;
+    ctx.polygonFill = plan_->polygonFill;
+}
+
 bool Rasterizer::FindFlatColour(SpanContext& ctx)
 {
     const FlatColourSeen& seen = flatSeen_[FlatColourSlot(ctx.diffuse, ctx.specular)];
@@ -661,12 +671,7 @@ Rasterizer::SmallFlat Rasterizer::FillSmallFlat(const ScreenVertex* const v[3], 
         return SmallFlat::OneByOne;
     if (bandFirst == rowFirst) ++quadsFilled_;
 
-    ctx.setup = plan_->setup;
-    ctx.target = &plan_->target;
-    ctx.plans = plan_->plans;
-    ctx.pixelCounter = &pixels_;
-    ctx.wide = plan_->wide;
-    ctx.polygonFill = plan_->polygonFill;
+    StartContext(ctx);
     ctx.q = ConstantPlane(1.0);
     ctx.zStep = DepthStep(ctx.z);
     ctx.diffuse = PackColour(v0.diffuse);
@@ -731,12 +736,7 @@ bool Rasterizer::Fill(const ScreenVertex* const v[3], int provoking, const Scree
         for (int i = 0; i < 3; ++i)
             PX[i] = v[i]->gridX, PY[i] = v[i]->gridY;
     SpanContext ctx;
-    ctx.setup = plan_->setup;
-    ctx.target = &plan_->target;
-    ctx.plans = plan_->plans;
-    ctx.pixelCounter = &pixels_;
-    ctx.wide = plan_->wide;
-    ctx.polygonFill = plan_->polygonFill;
+    StartContext(ctx);
     const double fx0 = static_cast<double>(PX[0]) / kSubpixel, fy0 = static_cast<double>(PY[0]) / kSubpixel;
     const double dx1 = static_cast<double>(PX[1] - PX[0]) / kSubpixel, dy1 = static_cast<double>(PY[1] - PY[0]) / kSubpixel;
     const double dx2 = static_cast<double>(PX[2] - PX[0]) / kSubpixel, dy2 = static_cast<double>(PY[2] - PY[0]) / kSubpixel;
@@ -887,11 +887,7 @@ void Rasterizer::Point(const ScreenVertex& v, float size)
     if (left > right || first > bottom) return;
 
     SpanContext ctx;
-    ctx.setup = plan_->setup;
-    ctx.target = &plan_->target;
-    ctx.plans = plan_->plans;
-    ctx.pixelCounter = &pixels_;
-    ctx.wide = plan_->wide;
+    StartContext(ctx);
     ctx.perspective = false;
     ctx.q = ConstantPlane(1.0);
     ctx.z = ConstantPlane(v.z);

@@ -245,6 +245,8 @@ private:
     // false.
     SmallFlat FillSmallFlat(const ScreenVertex* const planes[3], const ScreenVertex* const outline[4],
                             const ScreenVertex* onPlane);
+    // What a span context takes from the draw's plan and this rasterizer.
+    void StartContext(SpanContext& ctx);
     // The colour of a polygon of one colour, when the stage cascade has worked it out for the same diffuse and
     // specular colours during the draw; answers whether it had.
     bool FindFlatColour(SpanContext& ctx);
