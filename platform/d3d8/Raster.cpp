@@ -138,6 +138,42 @@ Plane MakePlane(double f0, double f1, double f2, double x0, double y0, double dx
 
 Plane ConstantPlane(double v) { return Plane{v, 0.0, 0.0}; }
 
+// What the planes of a triangle's attributes are made from: its first vertex's position and the other two's
+// relative to it, in pixels, from their grid positions, and twice its area.
+struct PlaneBasis {
+    double x0, y0, dx1, dy1, dx2, dy2, area;
+    PlaneBasis(int64_t X0, int64_t Y0, int64_t X1, int64_t Y1, int64_t X2, int64_t Y2)
+        : x0(static_cast<double>(X0) / kSubpixel), y0(static_cast<double>(Y0) / kSubpixel),
+          dx1(static_cast<double>(X1 - X0) / kSubpixel), dy1(static_cast<double>(Y1 - Y0) / kSubpixel),
+          dx2(static_cast<double>(X2 - X0) / kSubpixel), dy2(static_cast<double>(Y2 - Y0) / kSubpixel),
+          area(dx1 * dy2 - dx2 * dy1)
+    {
+    }
+    Plane Of(double f0, double f1, double f2) const { return MakePlane(f0, f1, f2, x0, y0, dx1, dy1, dx2, dy2, area); }
+};
+
+// The pixel centres a polygon's corners (grid positions) may cover inside the target's clip rectangle: rows and
+// columns from first to last (none where a last comes before its first).
+struct PixelBox {
+    int rowFirst, rowLast, colFirst, colLast;
+    bool Empty() const { return rowFirst > rowLast || colFirst > colLast; }
+};
+
+template <typename Coordinate>
+PixelBox Covering(const Coordinate X[], const Coordinate Y[], int corners, const RenderTarget& rt)
+{
+    int64_t minX = X[0], maxX = X[0], minY = Y[0], maxY = Y[0];
+    for (int i = 1; i < corners; ++i) {
+        minX = std::min<int64_t>(minX, X[i]), maxX = std::max<int64_t>(maxX, X[i]);
+        minY = std::min<int64_t>(minY, Y[i]), maxY = std::max<int64_t>(maxY, Y[i]);
+    }
+    // (The first and last pixel centres: grid positions divided by 256, rounded up and down, by shifts.)
+    return {static_cast<int>(std::max<int64_t>(-((-minY) >> kSubpixelBits), rt.clipTop)),
+            static_cast<int>(std::min<int64_t>(maxY >> kSubpixelBits, rt.clipBottom - 1)),
+            static_cast<int>(std::max<int64_t>(-((-minX) >> kSubpixelBits), rt.clipLeft)),
+            static_cast<int>(std::min<int64_t>(maxX >> kSubpixelBits, rt.clipRight - 1))};
+}
+
 } // namespace
 
 uint32_t QuantizeForTarget(D3DFORMAT format, uint32_t argb)
@@ -634,16 +670,9 @@ Rasterizer::SmallFlat Rasterizer::FillSmallFlat(const ScreenVertex* const v[3], 
     int32_t X[4], Y[4];
     for (int i = 0; i < 4; ++i)
         X[i] = outline[i]->gridX, Y[i] = outline[i]->gridY;
-    const int32_t minX = std::min(std::min(X[0], X[1]), std::min(X[2], X[3]));
-    const int32_t maxX = std::max(std::max(X[0], X[1]), std::max(X[2], X[3]));
-    const int32_t minY = std::min(std::min(Y[0], Y[1]), std::min(Y[2], Y[3]));
-    const int32_t maxY = std::max(std::max(Y[0], Y[1]), std::max(Y[2], Y[3]));
-    const RenderTarget& rt = plan_->target;
-    const int rowFirst = std::max(-((-minY) >> kSubpixelBits), rt.clipTop);
-    const int rowLast = std::min(maxY >> kSubpixelBits, rt.clipBottom - 1);
-    const int colFirst = std::max(-((-minX) >> kSubpixelBits), rt.clipLeft);
-    const int colLast = std::min(maxX >> kSubpixelBits, rt.clipRight - 1);
-    if (rowFirst > rowLast || colFirst > colLast) {
+    const PixelBox box = Covering(X, Y, 4, plan_->target);
+    const int rowFirst = box.rowFirst, rowLast = box.rowLast, colFirst = box.colFirst, colLast = box.colLast;
+    if (box.Empty()) {
         if (band_.index == 0) ++quadsFilled_;
         return SmallFlat::Done;
     }
@@ -655,24 +684,15 @@ Rasterizer::SmallFlat Rasterizer::FillSmallFlat(const ScreenVertex* const v[3], 
     if (!WideSetUpPolygon(X, Y, 4, colFirst, colLast, bandFirst, rowLast, polygon)) return SmallFlat::General;
     polygon.band = band_;
 
-    // The depth plane of the plane triangle, and the fourth corner on it (OnPlanes without perspective).
+    // The depth plane of the plane triangle (its colours do not vary, and without perspective it needs no other),
+    // and the fourth corner on it.
     SpanContext ctx;
-    const double fx0 = static_cast<double>(v0.gridX) / kSubpixel, fy0 = static_cast<double>(v0.gridY) / kSubpixel;
-    const double dx1 = static_cast<double>(v1.gridX - v0.gridX) / kSubpixel;
-    const double dy1 = static_cast<double>(v1.gridY - v0.gridY) / kSubpixel;
-    const double dx2 = static_cast<double>(v2.gridX - v0.gridX) / kSubpixel;
-    const double dy2 = static_cast<double>(v2.gridY - v0.gridY) / kSubpixel;
-    const double area = dx1 * dy2 - dx2 * dy1;
-    ctx.z = MakePlane(v0.z, v1.z, v2.z, fx0, fy0, dx1, dy1, dx2, dy2, area);
-    const ScreenVertex& d = *onPlane;
-    const double x = static_cast<double>(d.gridX) / kSubpixel, y = static_cast<double>(d.gridY) / kSubpixel;
-    if (d.rhw != v0.rhw || !(std::fabs(ctx.z.At(x, y) - d.z) <= 0x1p-18) ||
-        !SameChannels(d.diffuse, v0.diffuse, v0.diffuse, 4) || !SameChannels(d.specular, v0.specular, v0.specular, 3))
-        return SmallFlat::OneByOne;
-    if (bandFirst == rowFirst) ++quadsFilled_;
-
     StartContext(ctx);
     ctx.q = ConstantPlane(1.0);
+    ctx.z = PlaneBasis(v0.gridX, v0.gridY, v1.gridX, v1.gridY, v2.gridX, v2.gridY).Of(v0.z, v1.z, v2.z);
+    if (!OnPlanes(ctx, *onPlane, v0, false)) return SmallFlat::OneByOne;
+    if (bandFirst == rowFirst) ++quadsFilled_;
+
     ctx.zStep = DepthStep(ctx.z);
     ctx.diffuse = PackColour(v0.diffuse);
     ctx.specular = PackColour(v0.specular, true);
@@ -711,17 +731,9 @@ bool Rasterizer::Fill(const ScreenVertex* const v[3], int provoking, const Scree
     }
 
     const RenderTarget& rt = plan_->target;
-    int64_t minX = X[0], maxX = X[0], minY = Y[0], maxY = Y[0];
-    for (int i = 1; i < corners; ++i) {
-        minX = std::min(minX, X[i]), maxX = std::max(maxX, X[i]);
-        minY = std::min(minY, Y[i]), maxY = std::max(maxY, Y[i]);
-    }
-    // (The first and last pixel centres: grid positions divided by 256, rounded up and down, by shifts.)
-    const int rowFirst = static_cast<int>(std::max<int64_t>(-((-minY) >> kSubpixelBits), rt.clipTop));
-    const int rowLast = static_cast<int>(std::min<int64_t>(maxY >> kSubpixelBits, rt.clipBottom - 1));
-    const int colFirst = static_cast<int>(std::max<int64_t>(-((-minX) >> kSubpixelBits), rt.clipLeft));
-    const int colLast = static_cast<int>(std::min<int64_t>(maxX >> kSubpixelBits, rt.clipRight - 1));
-    if (rowFirst > rowLast || colFirst > colLast) {
+    const PixelBox box = Covering(X, Y, corners, rt);
+    const int rowFirst = box.rowFirst, rowLast = box.rowLast, colFirst = box.colFirst, colLast = box.colLast;
+    if (box.Empty()) {
         if (kCorners == 4 && band_.index == 0) ++quadsFilled_;
         return true;
     }
@@ -737,13 +749,8 @@ bool Rasterizer::Fill(const ScreenVertex* const v[3], int provoking, const Scree
             PX[i] = v[i]->gridX, PY[i] = v[i]->gridY;
     SpanContext ctx;
     StartContext(ctx);
-    const double fx0 = static_cast<double>(PX[0]) / kSubpixel, fy0 = static_cast<double>(PY[0]) / kSubpixel;
-    const double dx1 = static_cast<double>(PX[1] - PX[0]) / kSubpixel, dy1 = static_cast<double>(PY[1] - PY[0]) / kSubpixel;
-    const double dx2 = static_cast<double>(PX[2] - PX[0]) / kSubpixel, dy2 = static_cast<double>(PY[2] - PY[0]) / kSubpixel;
-    const double area = dx1 * dy2 - dx2 * dy1;
-    auto plane = [&](double f0, double f1, double f2) {
-        return MakePlane(f0, f1, f2, fx0, fy0, dx1, dy1, dx2, dy2, area);
-    };
+    const PlaneBasis basis(PX[0], PY[0], PX[1], PY[1], PX[2], PY[2]);
+    auto plane = [&](double f0, double f1, double f2) { return basis.Of(f0, f1, f2); };
 
     const float w0 = v[0]->rhw, w1 = v[1]->rhw, w2 = v[2]->rhw;
     ctx.perspective = !(w0 == w1 && w1 == w2);
