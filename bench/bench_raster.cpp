@@ -7,7 +7,8 @@
 // on all the drawing threads (frames drawn in turn with each), and their ratio, and the frame on one thread
 // while another thread draws the same frame on a second device, which bounds what two threads can gain on this
 // machine. With QV_BENCH_RASTER_MESHES,
-// only the lit meshes, over and over on one thread (for profiling them).
+// only the lit meshes, over and over on one thread (for profiling them); with QV_BENCH_RASTER_MESHES=frame, whole
+// frames on one thread with only their meshes timed.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -532,20 +533,30 @@ int main()
     }
     SetupScene(scene);
 
-    if (std::getenv("QV_BENCH_RASTER_MESHES")) {
-        // The lit meshes alone, drawn over and over on one thread after a frame: for profiling them.
+    if (const char* meshes = std::getenv("QV_BENCH_RASTER_MESHES")) {
+        // The lit meshes alone, drawn over and over on one thread after a frame: for profiling them. With
+        // "frame", whole frames are drawn and only their meshes timed: the meshes then find the target's rows
+        // under the text where the frame's other parts left them (out of the nearer caches), as in a game frame.
         platform::testing::SetRasterThreads(1);
+        const bool inFrames = std::strcmp(meshes, "frame") == 0;
         Parts t;
         DrawFrame(scene, t);
-        scene.device->BeginScene();
-        scene.device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
         std::vector<double> times;
-        for (int i = 0; i < gFrames; ++i) {
-            const double start = NowMs();
-            DrawMeshes(scene);
-            times.push_back(NowMs() - start);
+        if (inFrames) {
+            for (int i = 0; i < gFrames; ++i) {
+                DrawFrame(scene, t);
+                times.push_back(t.meshes);
+            }
+        } else {
+            scene.device->BeginScene();
+            scene.device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+            for (int i = 0; i < gFrames; ++i) {
+                const double start = NowMs();
+                DrawMeshes(scene);
+                times.push_back(NowMs() - start);
+            }
+            scene.device->EndScene();
         }
-        scene.device->EndScene();
         const double triangles = static_cast<double>(scene.meshTriangles) / (gFrames + 1);
         const double median = Median(times), fastest = *std::min_element(times.begin(), times.end());
         std::printf("raster lit mesh triangles per frame: %.0f triangles\n", triangles);

@@ -8,10 +8,12 @@
 #
 # Each LIB_DIR holds a libplatform.so (copy build/platform/libplatform.so aside before changing the code). Prints
 # each round's median and fastest microseconds per triangle, then the median over the rounds of B's time over
-# A's, of the medians and of the fastest.
+# A's, of the medians and of the fastest. QV_BENCH_RASTER_MESHES=frame times the meshes inside whole frames
+# instead (see bench_raster).
 set -euo pipefail
 [ $# -ge 2 ] || { echo "usage: $0 LIB_DIR_A LIB_DIR_B [ROUNDS] [BUILD_DIR]"; exit 2; }
 a=$1 b=$2 rounds=${3:-10} build=${4:-build}
+meshes=${QV_BENCH_RASTER_MESHES:-1}
 bench="$build/bench/bench_raster"
 [ -x "$bench" ] || { echo "no $bench: build first (./quelvar.sh build)"; exit 2; }
 for lib in "$a" "$b"; do [ -f "$lib/libplatform.so" ] || { echo "no $lib/libplatform.so"; exit 2; }; done
@@ -22,7 +24,7 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 # The median and the fastest microseconds per triangle of one run.
 run() {
-  LD_LIBRARY_PATH=$1 QV_BENCH_RASTER_FRAMES=600 QV_BENCH_RASTER_MESHES=1 taskset -c "$2" "$bench" |
+  LD_LIBRARY_PATH=$1 QV_BENCH_RASTER_FRAMES=600 QV_BENCH_RASTER_MESHES=$meshes taskset -c "$2" "$bench" |
     awk '/^raster lit meshes alone per triangle:/ { print $(NF-4), $(NF-1) }' | tr -d ','
 }
 for round in $(seq "$rounds"); do
