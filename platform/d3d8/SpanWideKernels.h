@@ -70,15 +70,21 @@ QV_WIDE void PrepareDepth(const WidePolygon& p, PolygonDepth& d)
     d.plain = std::fabs(p.zc) + std::fabs(p.zdx) * x + std::fabs(p.zdy) * y < 4096.0;
 }
 
-QV_WIDE PolygonRow StartPolygonRow(const WidePolygon& p, const PolygonDepth& d, unsigned covered, int row,
-                                   uint64_t& pixels)
+QV_WIDE PolygonRow RowStart(const WidePolygon& p, const PolygonDepth& d, unsigned covered, int row)
 {
-    const int first = __builtin_ctz(covered), last = 31 - __builtin_clz(covered);
-    pixels += static_cast<uint64_t>(last - first + 1);
+    const int first = __builtin_ctz(covered);
     // The sum StartDepth takes at the row's first covered pixel, (zc + zdx x) + zdy y, then its depth units.
     const double v = d.column[first] + p.zdy * static_cast<double>(row);
     if (d.plain) return {first, static_cast<int64_t>(std::floor(v * (65535.0 * kFixOne) + 0.5))};
     return {first, ToFixed(v * 65535.0)};
+}
+
+// RowStart, with the row's pixels counted.
+QV_WIDE PolygonRow StartPolygonRow(const WidePolygon& p, const PolygonDepth& d, unsigned covered, int row,
+                                   uint64_t& pixels)
+{
+    pixels += static_cast<uint64_t>(32 - __builtin_clz(covered) - __builtin_ctz(covered));
+    return RowStart(p, d, covered, row);
 }
 
 #if !QV_WIDE_AVX512
@@ -591,11 +597,10 @@ struct Stepped16 {
 // and half a unit to round. The row's depth is worked out at all eight columns at once, the same operations
 // lane by lane, and the first covered one picked: the coverage then waits on a pick, not on the chain.
 QV_WIDE __m512i PlainRowDepths8(const WidePolygon& p, const PolygonDepth& d, __m512i offsets, unsigned covered,
-                                int row, uint64_t& pixels)
+                                int row)
 {
     if (!covered) return _mm512_setzero_si512();
-    const int first = __builtin_ctz(covered), last = 31 - __builtin_clz(covered);
-    pixels += static_cast<uint64_t>(last - first + 1);
+    const int first = __builtin_ctz(covered);
     const __m512d v = _mm512_add_pd(_mm512_loadu_pd(d.column), _mm512_set1_pd(p.zdy * static_cast<double>(row)));
     const __m512d scaled = _mm512_add_pd(_mm512_mul_pd(v, _mm512_set1_pd(65535.0 * kFixOne)), _mm512_set1_pd(0.5));
     const __m512i z = _mm512_cvttpd_epi64(_mm512_roundscale_pd(scaled, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
@@ -934,8 +939,12 @@ __attribute__((target(QV_WIDE_TARGET))) uint64_t WidePolygonRows(const WidePolyg
 }
 
 // WidePolygonRows for polygons at most eight columns wide, two rows at a time: row r in lanes 0 to 7 and row
-// r + 1 in lanes 8 to 15. Each row keeps its own first covered pixel and depth start.
-template <int kEdges>
+// r + 1 in lanes 8 to 15. Each row keeps its own first covered pixel and depth start. With kLessEqual the depth
+// comparison is D3DCMP_LESSEQUAL (every depth test of the game's): the depths on both sides lie in 0 to 65535, so
+// one signed comparison decides.
+constexpr uint32_t kLessEqualMask = D3DCMP_LESSEQUAL - 1; // CompareMask(D3DCMP_LESSEQUAL): less and equal
+
+template <int kEdges, bool kLessEqual>
 __attribute__((target(QV_WIDE_TARGET))) uint64_t WidePolygonRowPairs(const WidePolygon& p)
 {
     const __m512i column = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7);
@@ -957,6 +966,12 @@ __attribute__((target(QV_WIDE_TARGET))) uint64_t WidePolygonRowPairs(const WideP
     const __m512i offsets = StartSteps16(0, p.zStep).lo; // lane i: i steps
     const __m256i colour = _mm256_set1_epi32(static_cast<int>(p.stored));
     const __m512i zero = _mm512_setzero_si512(), deepest = _mm512_set1_epi32(65535);
+    // (Locals: the stores below could otherwise change them, for all the compiler knows.)
+    uint32_t* const colours = p.colours + p.colFirst;
+    uint16_t* const depths = p.depths + p.colFirst;
+    const size_t width = p.width;
+    const bool write = p.write;
+    const Band band = p.band;
     PolygonDepth depth;
     PrepareDepth(p, depth);
     uint64_t pixels = 0;
@@ -966,42 +981,46 @@ __attribute__((target(QV_WIDE_TARGET))) uint64_t WidePolygonRowPairs(const WideP
             covered &= _mm512_cmpge_epi32_mask(e[k], bias[k]);
             e[k] = _mm512_add_epi32(e[k], step[k]);
         }
-        const unsigned first = p.band.Owns(top) ? covered & 0xFFu : 0u;
-        const unsigned second = p.band.Owns(top + 1) ? covered >> 8 : 0u;
-        if (!(first | second)) continue;
+        const unsigned first = band.Owns(top) ? covered & 0xFFu : 0u;
+        const unsigned second = band.Owns(top + 1) ? covered >> 8 : 0u;
+        const unsigned pair = first | second << 8;
+        if (!pair) continue;
+        // A convex polygon covers a run of each row's columns: its pixels are the bits.
+        pixels += static_cast<uint64_t>(__builtin_popcount(pair));
         // Each row's lanes hold the depth at its columns: its start plus (i - first) steps, and half a unit to
         // round.
         Stepped16 values{_mm512_setzero_si512(), _mm512_setzero_si512(), offsets};
         if (depth.plain) {
-            values.lo = PlainRowDepths8(p, depth, offsets, first, top, pixels);
-            values.hi = PlainRowDepths8(p, depth, offsets, second, top + 1, pixels);
+            values.lo = PlainRowDepths8(p, depth, offsets, first, top);
+            values.hi = PlainRowDepths8(p, depth, offsets, second, top + 1);
         } else {
             int64_t base[2] = {0, 0};
             if (first) {
-                const PolygonRow start = StartPolygonRow(p, depth, first, top, pixels);
+                const PolygonRow start = RowStart(p, depth, first, top);
                 base[0] = start.z + kHalf - start.first * p.zStep;
             }
             if (second) {
-                const PolygonRow start = StartPolygonRow(p, depth, second, top + 1, pixels);
+                const PolygonRow start = RowStart(p, depth, second, top + 1);
                 base[1] = start.z + kHalf - start.first * p.zStep;
             }
             values.lo = _mm512_add_epi64(_mm512_set1_epi64(base[0]), offsets);
             values.hi = _mm512_add_epi64(_mm512_set1_epi64(base[1]), offsets);
         }
-        if (!p.write) continue;
+        if (!write) continue;
         const __m512i z16 = _mm512_min_epi32(_mm512_max_epi32(High32(values), zero), deepest);
-        const size_t at = static_cast<size_t>(top) * p.width + static_cast<size_t>(p.colFirst);
-        const size_t below = second ? at + p.width : at;
+        const size_t at = static_cast<size_t>(top) * width;
+        const size_t below = second ? at + width : at;
         const __m256i held16 = _mm256_inserti128_si256(
-            _mm256_castsi128_si256(_mm_maskz_loadu_epi16(static_cast<__mmask8>(first), p.depths + at)),
-            _mm_maskz_loadu_epi16(static_cast<__mmask8>(second), p.depths + below), 1);
-        const __mmask16 keep =
-            static_cast<__mmask16>(first | second << 8) & Passes16(depthTest, z16, _mm512_cvtepu16_epi32(held16));
+            _mm256_castsi128_si256(_mm_maskz_loadu_epi16(static_cast<__mmask8>(first), depths + at)),
+            _mm_maskz_loadu_epi16(static_cast<__mmask8>(second), depths + below), 1);
+        const __m512i held = _mm512_cvtepu16_epi32(held16);
+        const __mmask16 passes = kLessEqual ? _mm512_cmple_epi32_mask(z16, held) : Passes16(depthTest, z16, held);
+        const __mmask16 keep = static_cast<__mmask16>(pair) & passes;
         const __m256i stored16 = _mm512_cvtepi32_epi16(z16);
-        _mm256_mask_storeu_epi32(p.colours + at, static_cast<__mmask8>(keep), colour);
-        _mm256_mask_storeu_epi32(p.colours + below, static_cast<__mmask8>(keep >> 8), colour);
-        _mm_mask_storeu_epi16(p.depths + at, static_cast<__mmask8>(keep), _mm256_castsi256_si128(stored16));
-        _mm_mask_storeu_epi16(p.depths + below, static_cast<__mmask8>(keep >> 8),
+        _mm256_mask_storeu_epi32(colours + at, static_cast<__mmask8>(keep), colour);
+        _mm256_mask_storeu_epi32(colours + below, static_cast<__mmask8>(keep >> 8), colour);
+        _mm_mask_storeu_epi16(depths + at, static_cast<__mmask8>(keep), _mm256_castsi256_si128(stored16));
+        _mm_mask_storeu_epi16(depths + below, static_cast<__mmask8>(keep >> 8),
                               _mm256_extracti128_si256(stored16, 1));
     }
     return pixels;
@@ -1009,7 +1028,11 @@ __attribute__((target(QV_WIDE_TARGET))) uint64_t WidePolygonRowPairs(const WideP
 
 __attribute__((target(QV_WIDE_TARGET))) uint64_t RunWidePolygon(const WidePolygon& p)
 {
-    if (p.colLast - p.colFirst < 8) return p.edgeCount == 3 ? WidePolygonRowPairs<3>(p) : WidePolygonRowPairs<4>(p);
+    if (p.colLast - p.colFirst < 8) {
+        if (p.depthMask == kLessEqualMask)
+            return p.edgeCount == 3 ? WidePolygonRowPairs<3, true>(p) : WidePolygonRowPairs<4, true>(p);
+        return p.edgeCount == 3 ? WidePolygonRowPairs<3, false>(p) : WidePolygonRowPairs<4, false>(p);
+    }
     return p.edgeCount == 3 ? WidePolygonRows<3>(p) : WidePolygonRows<4>(p);
 }
 #endif
