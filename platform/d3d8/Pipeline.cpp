@@ -349,19 +349,19 @@ void VertexPipeline::PlaceScreenVertex(const uint8_t* data, ClipVertex& out) con
     out.codes = InsideScreenGuard(s) ? 0u : 1u;
 }
 
-void VertexPipeline::ColourVertex(const uint8_t* data, ClipVertex& out) const
+inline void VertexPipeline::TextureCoordinates(const uint8_t* data, ScreenVertex& s) const
 {
-    ScreenVertex& s = out.s;
     std::memset(s.tex, 0, sizeof s.tex);
     for (int i = 0; i < texturedStages_; ++i) {
         const int st = texStage_[i], at = texOffset_[st];
         s.tex[st][0] = ReadFloat(data + at);
         s.tex[st][1] = ReadFloat(data + at + 4);
     }
-    if (lighting_) {
-        if (specular_ || !baseFixed_) Light(data, s);
-        return;
-    }
+}
+
+void VertexPipeline::ColourVertex(const uint8_t* data, ScreenVertex& s) const
+{
+    if (lighting_) return Light(data, s);
     // Colours as the vertex gives them (white and black when absent).
     if (layout_.diffuse >= 0)
         ColourToFloats(ReadDword(data + layout_.diffuse), s.diffuse);
@@ -867,11 +867,15 @@ HRESULT VertexPipeline::Prepare(const DrawCall& call, const DeviceState& state)
     }
     coloured_.resize(placed_.size());
     coloured_.resize(Gather(use_, kColoured, coloured_.data()));
-    for (UINT index : coloured_)
-        ColourVertex(data(index), processed_[index]);
     // Lit without specular light and with emissive and ambient from the material (the glyphs of text), all at
     // once; Light lights the others one by one.
-    if (lighting_ && !specular_ && baseFixed_) LightVertices(coloured_.data(), coloured_.size());
+    const bool litAtOnce = lighting_ && !specular_ && baseFixed_;
+    for (UINT index : coloured_) {
+        ScreenVertex& s = processed_[index].s;
+        TextureCoordinates(data(index), s);
+        if (!litAtOnce) ColourVertex(data(index), s);
+    }
+    if (litAtOnce) LightVertices(coloured_.data(), coloured_.size());
     count_ = count;
     FindReach();
     return D3D_OK;

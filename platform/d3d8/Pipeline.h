@@ -89,7 +89,10 @@ private:
     float ScreenX(float x, float rhw) const { return viewportX_ + (1.0f + x * rhw) * viewportWidth_ * 0.5f; }
     float ScreenY(float y, float rhw) const { return viewportY_ + (1.0f - y * rhw) * viewportHeight_ * 0.5f; }
     float ScreenZ(float z, float rhw) const { return viewport_.MinZ + z * rhw * depthRange_; }
-    void ColourVertex(const uint8_t* data, ClipVertex& out) const;
+    // A coloured vertex's texture coordinates (zero for the stages without), and its colours where
+    // LightVertices does not work them out.
+    void TextureCoordinates(const uint8_t* data, ScreenVertex& s) const;
+    void ColourVertex(const uint8_t* data, ScreenVertex& s) const;
     void Light(const uint8_t* data, ScreenVertex& s) const;
     // Light for the vertices `which` a batch at a time, as PlaceVertices places them, when neither specular
     // light nor emissive and ambient colours from the vertices are wanted.

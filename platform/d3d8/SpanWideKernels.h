@@ -593,19 +593,19 @@ struct Stepped16 {
 };
 
 // A row of a polygon at most eight columns wide with a plain depth plane, as StartPolygonRow starts it: in lane
-// i, the 32.32 depth at the row's first covered column plus (i - first) steps (`offsets`, lane i: i steps),
-// and half a unit to round. The row's depth is worked out at all eight columns at once, the same operations
-// lane by lane, and the first covered one picked: the coverage then waits on a pick, not on the chain.
-QV_WIDE __m512i PlainRowDepths8(const WidePolygon& p, const PolygonDepth& d, __m512i offsets, unsigned covered,
-                                int row)
+// i, the 32.32 depth at the row's first covered column plus (i - first) steps, and half a unit to round
+// (`offsets`: lane i, i steps; `halfOffsets` the same and the half). The row's depth is worked out at all eight
+// columns at once, the same operations lane by lane, and the first covered one picked, less its own steps: the
+// coverage then waits on a pick, not on the chain.
+QV_WIDE __m512i PlainRowDepths8(const WidePolygon& p, const PolygonDepth& d, __m512i offsets, __m512i halfOffsets,
+                                unsigned covered, int row)
 {
     if (!covered) return _mm512_setzero_si512();
-    const int first = __builtin_ctz(covered);
     const __m512d v = _mm512_add_pd(_mm512_loadu_pd(d.column), _mm512_set1_pd(p.zdy * static_cast<double>(row)));
     const __m512d scaled = _mm512_add_pd(_mm512_mul_pd(v, _mm512_set1_pd(65535.0 * kFixOne)), _mm512_set1_pd(0.5));
     const __m512i z = _mm512_cvttpd_epi64(_mm512_roundscale_pd(scaled, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
-    const __m512i start = _mm512_permutexvar_epi64(_mm512_set1_epi64(first), z);
-    return _mm512_add_epi64(start, _mm512_add_epi64(offsets, _mm512_set1_epi64(kHalf - first * p.zStep)));
+    const __m512i first = _mm512_set1_epi64(__builtin_ctz(covered));
+    return _mm512_add_epi64(_mm512_permutexvar_epi64(first, _mm512_sub_epi64(z, offsets)), halfOffsets);
 }
 
 QV_WIDE Stepped16 StartSteps16(int64_t first, int64_t step)
@@ -964,6 +964,7 @@ __attribute__((target(QV_WIDE_TARGET))) uint64_t WidePolygonRowPairs(const WideP
     const __mmask16 both = static_cast<__mmask16>(row | row << 8);
     const Comparison depthTest = MakeComparison(p.depthMask);
     const __m512i offsets = StartSteps16(0, p.zStep).lo; // lane i: i steps
+    const __m512i halfOffsets = _mm512_add_epi64(offsets, _mm512_set1_epi64(kHalf));
     const __m256i colour = _mm256_set1_epi32(static_cast<int>(p.stored));
     const __m512i zero = _mm512_setzero_si512(), deepest = _mm512_set1_epi32(65535);
     // (Locals: the stores below could otherwise change them, for all the compiler knows.)
@@ -991,8 +992,8 @@ __attribute__((target(QV_WIDE_TARGET))) uint64_t WidePolygonRowPairs(const WideP
         // round.
         Stepped16 values{_mm512_setzero_si512(), _mm512_setzero_si512(), offsets};
         if (depth.plain) {
-            values.lo = PlainRowDepths8(p, depth, offsets, first, top);
-            values.hi = PlainRowDepths8(p, depth, offsets, second, top + 1);
+            values.lo = PlainRowDepths8(p, depth, offsets, halfOffsets, first, top);
+            values.hi = PlainRowDepths8(p, depth, offsets, halfOffsets, second, top + 1);
         } else {
             int64_t base[2] = {0, 0};
             if (first) {
