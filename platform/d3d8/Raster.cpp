@@ -665,24 +665,21 @@ Rasterizer::SmallFlat Rasterizer::FillSmallFlat(const ScreenVertex* const v[3], 
         !SameChannels(v0.specular, v1.specular, v2.specular, 3))
         return SmallFlat::General;
 
-    // The rows and columns, as Fill has them (grid positions lie inside 2^28, so that their differences fit in
-    // 32 bits).
-    int32_t X[4], Y[4];
-    for (int i = 0; i < 4; ++i)
-        X[i] = outline[i]->gridX, Y[i] = outline[i]->gridY;
-    const PixelBox box = Covering(X, Y, 4, plan_->target);
-    const int rowFirst = box.rowFirst, rowLast = box.rowLast, colFirst = box.colFirst, colLast = box.colLast;
-    if (box.Empty()) {
+    // The rows and columns, as Fill has them, and the edges for the kernel (grid positions lie inside 2^28, so
+    // that their differences fit in 32 bits).
+    WidePolygon polygon;
+    const WideQuad quad = WideSetUpQuad(outline, plan_->target, band_, polygon);
+    switch (quad) {
+    case WideQuad::Empty:
         if (band_.index == 0) ++quadsFilled_;
         return SmallFlat::Done;
+    case WideQuad::TooWide:
+        return SmallFlat::General;
+    case WideQuad::OutsideBand:
+        return SmallFlat::Done;
+    default:
+        break;
     }
-    if (colLast - colFirst >= kWidePolygonColumns) return SmallFlat::General;
-    const int bandFirst = band_.FirstFrom(rowFirst);
-    if (bandFirst > rowLast) return SmallFlat::Done;
-
-    WidePolygon polygon;
-    if (!WideSetUpPolygon(X, Y, 4, colFirst, colLast, bandFirst, rowLast, polygon)) return SmallFlat::General;
-    polygon.band = band_;
 
     // The depth plane of the plane triangle (its colours do not vary, and without perspective it needs no other),
     // and the fourth corner on it.
@@ -691,7 +688,7 @@ Rasterizer::SmallFlat Rasterizer::FillSmallFlat(const ScreenVertex* const v[3], 
     ctx.q = ConstantPlane(1.0);
     ctx.z = PlaneBasis(v0.gridX, v0.gridY, v1.gridX, v1.gridY, v2.gridX, v2.gridY).Of(v0.z, v1.z, v2.z);
     if (!OnPlanes(ctx, *onPlane, v0, false)) return SmallFlat::OneByOne;
-    if (bandFirst == rowFirst) ++quadsFilled_;
+    if (quad == WideQuad::FromFirstRow) ++quadsFilled_;
 
     ctx.zStep = DepthStep(ctx.z);
     ctx.diffuse = PackColour(v0.diffuse);

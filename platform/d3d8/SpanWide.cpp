@@ -79,6 +79,10 @@ bool WideSetUpPolygon(const int32_t*, const int32_t*, int, int, int, int, int, W
 {
     return false;
 }
+WideQuad WideSetUpQuad(const ScreenVertex* const*, const RenderTarget&, const Band&, WidePolygon&)
+{
+    return WideQuad::TooWide;
+}
 void WideOwnSizeRow(const uint32_t*, uint32_t*, int, uint32_t, uint32_t) {}
 bool WideAvx512Present()
 {

@@ -99,6 +99,18 @@ void WideDepthOnlySpan(const WideSpanArgs& span, const WideRun* runs, int count)
 // columns and rows may not fit in 32 bits. (Where the wide runs are available.)
 bool WideSetUpPolygon(const int32_t X[4], const int32_t Y[4], int corners, int colFirst, int colLast, int rowFirst,
                       int rowLast, WidePolygon& polygon);
+// What WideSetUpQuad made of a quadrilateral.
+enum class WideQuad {
+    Empty,        // it covers no pixel centre inside the clip rectangle
+    TooWide,      // its columns or edge values are too many for the kernel
+    OutsideBand,  // it covers no row of the band
+    FromFirstRow, // set up, from its first row
+    FromLaterRow, // set up, from the band's first row after its first
+};
+// WideSetUpPolygon for a quadrilateral, clockwise, from its corners: the columns and rows its corners may cover
+// inside the target's clip rectangle (as Covering has them), from the band's first row among them.
+WideQuad WideSetUpQuad(const ScreenVertex* const outline[4], const RenderTarget& rt, const Band& band,
+                       WidePolygon& polygon);
 // The fill for this processor as the controls stand now, where the wide runs are available (else null).
 PolygonFill WidePolygonFiller();
 

@@ -34,14 +34,18 @@ __attribute__((target(QV_WIDE_TARGET), always_inline)) inline __m128i LowHalves(
 
 } // namespace
 
-__attribute__((target(QV_WIDE_TARGET))) bool WideSetUpPolygon(const int32_t X[4], const int32_t Y[4], int corners,
-                                                             int colFirst, int colLast, int rowFirst, int rowLast,
-                                                             WidePolygon& polygon)
+namespace {
+
+// WideSetUpPolygon's work from the corners' grid positions in 32-bit lanes.
+__attribute__((target(QV_WIDE_TARGET), always_inline)) inline bool SetUpEdges(__m128i X, __m128i Y, int corners,
+                                                                           int colFirst, int colLast,
+                                                                           int rowFirst, int rowLast,
+                                                                           WidePolygon& polygon)
 {
     // The corners' 64-bit values, four lanes, and each one's next (for three, the third's next is the first,
     // and lane 3 repeats the first corner as an edge of no length that the kernel does not look at).
-    const __m256i x = _mm256_cvtepi32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(X)));
-    const __m256i y = _mm256_cvtepi32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Y)));
+    const __m256i x = _mm256_cvtepi32_epi64(X);
+    const __m256i y = _mm256_cvtepi32_epi64(Y);
     const __m256i next = corners == 4 ? _mm256_setr_epi32(2, 3, 4, 5, 6, 7, 0, 1) : _mm256_setr_epi32(2, 3, 4, 5, 0, 1, 0, 1);
     const __m256i first = corners == 4 ? _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7) : _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 0, 1);
     const __m256i x0 = _mm256_permutevar8x32_epi32(x, first), y0 = _mm256_permutevar8x32_epi32(y, first);
@@ -81,6 +85,54 @@ __attribute__((target(QV_WIDE_TARGET))) bool WideSetUpPolygon(const int32_t X[4]
     polygon.colFirst = colFirst, polygon.colLast = colLast;
     polygon.rowFirst = rowFirst, polygon.rowLast = rowLast;
     return true;
+}
+
+} // namespace
+
+__attribute__((target(QV_WIDE_TARGET))) bool WideSetUpPolygon(const int32_t X[4], const int32_t Y[4], int corners,
+                                                             int colFirst, int colLast, int rowFirst, int rowLast,
+                                                             WidePolygon& polygon)
+{
+    return SetUpEdges(_mm_loadu_si128(reinterpret_cast<const __m128i*>(X)),
+                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(Y)), corners, colFirst, colLast, rowFirst,
+                      rowLast, polygon);
+}
+
+__attribute__((target(QV_WIDE_TARGET))) WideQuad WideSetUpQuad(const ScreenVertex* const outline[4],
+                                                              const RenderTarget& rt, const Band& band,
+                                                              WidePolygon& polygon)
+{
+    // The corners' grid positions: each vertex's x and y lie side by side.
+    static_assert(offsetof(ScreenVertex, gridY) == offsetof(ScreenVertex, gridX) + 4);
+    auto corner = [&](int i) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&outline[i]->gridX));
+    };
+    const __m128 xy01 = _mm_castsi128_ps(_mm_unpacklo_epi64(corner(0), corner(1)));
+    const __m128 xy23 = _mm_castsi128_ps(_mm_unpacklo_epi64(corner(2), corner(3)));
+    const __m128i X = _mm_castps_si128(_mm_shuffle_ps(xy01, xy23, _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m128i Y = _mm_castps_si128(_mm_shuffle_ps(xy01, xy23, _MM_SHUFFLE(3, 1, 3, 1)));
+    // Covering's box: the first and last pixel centres, the least position rounded up and the greatest down,
+    // inside the clip rectangle (columns in the lower lanes, rows in the upper).
+    const __m256i xy = _mm256_inserti128_si256(_mm256_castsi128_si256(X), Y, 1);
+    __m256i least = _mm256_min_epi32(xy, _mm256_shuffle_epi32(xy, _MM_SHUFFLE(1, 0, 3, 2)));
+    least = _mm256_min_epi32(least, _mm256_shuffle_epi32(least, _MM_SHUFFLE(2, 3, 0, 1)));
+    __m256i most = _mm256_max_epi32(xy, _mm256_shuffle_epi32(xy, _MM_SHUFFLE(1, 0, 3, 2)));
+    most = _mm256_max_epi32(most, _mm256_shuffle_epi32(most, _MM_SHUFFLE(2, 3, 0, 1)));
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i firsts = _mm256_max_epi32(
+        _mm256_sub_epi32(zero, _mm256_srai_epi32(_mm256_sub_epi32(zero, least), kSubpixelBits)),
+        _mm256_setr_epi32(rt.clipLeft, 0, 0, 0, rt.clipTop, 0, 0, 0));
+    const __m256i lasts = _mm256_min_epi32(_mm256_srai_epi32(most, kSubpixelBits),
+                                           _mm256_setr_epi32(rt.clipRight - 1, 0, 0, 0, rt.clipBottom - 1, 0, 0, 0));
+    const int colFirst = _mm256_extract_epi32(firsts, 0), rowFirst = _mm256_extract_epi32(firsts, 4);
+    const int colLast = _mm256_extract_epi32(lasts, 0), rowLast = _mm256_extract_epi32(lasts, 4);
+    if (rowFirst > rowLast || colFirst > colLast) return WideQuad::Empty;
+    if (colLast - colFirst >= kWidePolygonColumns) return WideQuad::TooWide;
+    const int bandFirst = band.FirstFrom(rowFirst);
+    if (bandFirst > rowLast) return WideQuad::OutsideBand;
+    if (!SetUpEdges(X, Y, 4, colFirst, colLast, bandFirst, rowLast, polygon)) return WideQuad::TooWide;
+    polygon.band = band;
+    return bandFirst == rowFirst ? WideQuad::FromFirstRow : WideQuad::FromLaterRow;
 }
 
 void WideDepthOnlySpanAvx2(const WideSpanArgs& span, const WideRun* runs, int count)
