@@ -718,14 +718,13 @@ void VertexPipeline::DrawTrianglePair(UINT t, Rasterizer& rasterizer) const
     const bool fillFirst = fates_[t] == Fate::Fill, fillSecond = fates_[t + 1] == Fate::Fill;
     if (!fillFirst && !fillSecond) return;
     const UINT* v = &order_[3 * size_t{t}];
-    const ScreenVertex* a[3] = {&processed_[v[0]].s, &processed_[v[1]].s, &processed_[v[2]].s};
-    const ScreenVertex* b[3] = {&processed_[v[3]].s, &processed_[v[4]].s, &processed_[v[5]].s};
+    auto corner = [&](int i) -> const ScreenVertex& { return processed_[v[i]].s; };
     if (fillFirst && fillSecond)
-        rasterizer.TrianglePair(a, b);
+        rasterizer.TrianglePair(corner(0), corner(1), corner(2), corner(3), corner(4), corner(5));
     else if (fillFirst)
-        rasterizer.Triangle(*a[0], *a[1], *a[2]);
+        rasterizer.Triangle(corner(0), corner(1), corner(2));
     else if (fillSecond)
-        rasterizer.Triangle(*b[0], *b[1], *b[2]);
+        rasterizer.Triangle(corner(3), corner(4), corner(5));
 }
 
 void VertexPipeline::ClipTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,

@@ -568,8 +568,11 @@ void Rasterizer::Triangle(const ScreenVertex& a, const ScreenVertex& b, const Sc
     Fill<3>(v, 0, v, nullptr);
 }
 
-void Rasterizer::TrianglePair(const ScreenVertex* const first[3], const ScreenVertex* const second[3])
+void Rasterizer::TrianglePair(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
+                              const ScreenVertex& d, const ScreenVertex& e, const ScreenVertex& f)
 {
+    const ScreenVertex* const first[3] = {&a, &b, &c};
+    const ScreenVertex* const second[3] = {&d, &e, &f};
     auto oneByOne = [&] {
         Triangle(*first[0], *first[1], *first[2]);
         Triangle(*second[0], *second[1], *second[2]);
@@ -590,8 +593,8 @@ void Rasterizer::TrianglePair(const ScreenVertex* const first[3], const ScreenVe
                 }
         return false;
     };
-    if (!findEdge([](const ScreenVertex* a, const ScreenVertex* b) { return a == b; }) &&
-        !findEdge([](const ScreenVertex* a, const ScreenVertex* b) { return SameVertex(*a, *b); }))
+    if (!findEdge([](const ScreenVertex* u, const ScreenVertex* w) { return u == w; }) &&
+        !findEdge([](const ScreenVertex* u, const ScreenVertex* w) { return SameVertex(*u, *w); }))
         return oneByOne();
     const ScreenVertex& p = *first[edge];
     const ScreenVertex& q = *first[kNext[edge]];

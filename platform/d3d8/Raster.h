@@ -219,8 +219,10 @@ public:
   // one's planes: the same pixels covered, but one set-up and one span per row instead of two. Without
   // perspective the colours are the same too; with it, the runs of a row end elsewhere than the triangles'
   // would, so texels along run ends may differ within the runs' rounding. Otherwise each triangle is drawn as
-  // Triangle draws it.
-  void TrianglePair(const ScreenVertex* const first[3], const ScreenVertex* const second[3]);
+  // Triangle draws it. (The corners come one by one, in registers: arrays of them would be read back before the
+  // caller's stores of them could be.)
+  void TrianglePair(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, const ScreenVertex& d,
+                    const ScreenVertex& e, const ScreenVertex& f);
   // A square point of the given size in pixels, centred on the vertex, in the vertex's colour.
   void Point(const ScreenVertex& v, float size);
 
