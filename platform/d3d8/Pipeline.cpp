@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -711,7 +712,7 @@ void VertexPipeline::DrawTriangle(UINT t, Rasterizer& rasterizer) const
     }
 }
 
-void VertexPipeline::DrawTrianglePair(UINT t, Rasterizer& rasterizer) const
+inline void VertexPipeline::DrawTrianglePair(UINT t, Rasterizer& rasterizer) const
 {
     // A dropped triangle leaves the other to be filled alone, as the rasterizer would fill it: two triangles
     // filled as one turn the same way and have area.
@@ -869,18 +870,25 @@ HRESULT VertexPipeline::Prepare(const DrawCall& call, const DeviceState& state)
     // Lit without specular light and with emissive and ambient from the material (the glyphs of text), all at
     // once; Light lights the others one by one.
     const bool litAtOnce = lighting_ && !specular_ && baseFixed_;
+    // The rows the coloured vertices reach are found on the way.
+    unsigned unbounded = 0;
+    float least = std::numeric_limits<float>::max(), most = -std::numeric_limits<float>::max();
     for (UINT index : coloured_) {
-        ScreenVertex& s = processed_[index].s;
-        TextureCoordinates(data(index), s);
-        if (!litAtOnce) ColourVertex(data(index), s);
+        ClipVertex& v = processed_[index];
+        TextureCoordinates(data(index), v.s);
+        if (!litAtOnce) ColourVertex(data(index), v.s);
+        // Clipped triangles may reach anywhere in the viewport.
+        unbounded |= v.codes | static_cast<unsigned>(!(std::fabs(v.s.y) < 1e9f));
+        least = std::min(least, v.s.y);
+        most = std::max(most, v.s.y);
     }
     if (litAtOnce) LightVertices(coloured_.data(), coloured_.size());
     count_ = count;
-    FindReach();
+    FindReach(unbounded != 0, least, most);
     return D3D_OK;
 }
 
-void VertexPipeline::FindReach()
+void VertexPipeline::FindReach(bool unbounded, float least, float most)
 {
     // The whole viewport, unless the vertices say less.
     const int viewTop = static_cast<int>(viewport_.Y);
@@ -893,14 +901,9 @@ void VertexPipeline::FindReach()
         if (layout_.pointSize >= 0 || !(pointSize_ < float(viewport_.Width) + float(viewport_.Height))) return;
         margin += std::max(pointSize_, 0.0f) * 0.5f;
     }
-    float top = static_cast<float>(viewBottom) + 1.0f, bottom = static_cast<float>(viewTop) - 1.0f;
-    for (UINT index : coloured_) {
-        const ClipVertex& v = processed_[index];
-        // Clipped triangles may reach anywhere in the viewport.
-        if (v.codes != 0 || !(std::fabs(v.s.y) < 1e9f)) return;
-        top = std::min(top, v.s.y);
-        bottom = std::max(bottom, v.s.y);
-    }
+    if (unbounded) return;
+    const float top = std::min(static_cast<float>(viewBottom) + 1.0f, least);
+    const float bottom = std::max(static_cast<float>(viewTop) - 1.0f, most);
     reachTop_ = std::max(viewTop, static_cast<int>(std::floor(top - margin)));
     reachBottom_ = std::min(viewBottom, static_cast<int>(std::ceil(bottom + margin)));
 }
@@ -923,13 +926,14 @@ void VertexPipeline::Assemble(Rasterizer& rasterizer) const
     }
     // Two triangles of a list in a row that need no clipping go to the rasterizer together, which may fill
     // them as one quadrilateral.
-    auto unclipped = [&](UINT t) { return fates_[t] == Fate::Fill || fates_[t] == Fate::Dropped; };
-    for (UINT t = 0; t < triangles; ++t) {
-        if (t + 1 < triangles && unclipped(t) && unclipped(t + 1)) {
+    const Fate* const fates = fates_.data();
+    for (UINT t = 0; t < triangles;) {
+        if (t + 1 < triangles && Unclipped(fates[t]) && Unclipped(fates[t + 1])) {
             DrawTrianglePair(t, rasterizer);
-            ++t;
+            t += 2;
         } else {
             DrawTriangle(t, rasterizer);
+            ++t;
         }
     }
 }

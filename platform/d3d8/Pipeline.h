@@ -73,13 +73,17 @@ private:
         Dropped, // needs no clipping, and the rasterizer drops it (see Dropped)
         Fill,    // needs no clipping and goes to the rasterizer as it is
     };
+    // (The two fates without clipping come last.)
+    static bool Unclipped(Fate fate) { return fate >= Fate::Dropped; }
     // How far a vertex is processed: not used, placed (positioned and projected), coloured too.
     enum : uint8_t { kUnused, kPlaced, kColoured };
     // Where a colour of lighting comes from.
     enum : int { kFromMaterial, kFromDiffuse, kFromSpecular };
 
     void PrepareStates(const DeviceState& state, const FvfLayout& layout);
-    void FindReach();
+    // The rows the draw may reach: the whole viewport where `unbounded` (a vertex that is clipped or far out),
+    // else the rows from `least` to `most` (the coloured vertices' y) and a margin.
+    void FindReach(bool unbounded, float least, float most);
     // Places the vertices `which` of a draw transformed here, a batch at a time: each step is a loop over the
     // batch that the compiler turns into vector instructions (the same operations for each vertex, so the
     // same values as one by one).
