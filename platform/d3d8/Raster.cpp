@@ -601,6 +601,11 @@ void Rasterizer::TrianglePair(const ScreenVertex& a, const ScreenVertex& b, cons
     const ScreenVertex* outline[4] = {&p, second[kPrevious[across]], &q, first[kPrevious[edge]]};
     for (const ScreenVertex* v : outline)
         if (!v->drawable) return oneByOne();
+    if (smallFlat_) {
+        const SmallFlat done = FillSmallFlat(first, outline);
+        if (done == SmallFlat::OneByOne) return oneByOne();
+        if (done == SmallFlat::Done) return;
+    }
 
     // Both triangles turn the same way and the quadrilateral is strictly convex: every corner turns alike. The
     // triangles are corners 0 1 2 and 2 3 0, so their areas are among the turns.
@@ -626,11 +631,6 @@ void Rasterizer::TrianglePair(const ScreenVertex& a, const ScreenVertex& b, cons
     if (!clockwise) {
         std::swap(planes[1], planes[2]);
         std::swap(outline[1], outline[3]);
-    }
-    if (smallFlat_) {
-        const SmallFlat done = FillSmallFlat(planes, outline, fourth);
-        if (done == SmallFlat::OneByOne) return oneByOne();
-        if (done == SmallFlat::Done) return;
     }
     if (!Fill<4>(planes, 0, outline, fourth)) oneByOne();
 }
@@ -659,19 +659,22 @@ void Rasterizer::RememberFlatColour(const SpanContext& ctx)
     flatSeen_[FlatColourSlot(ctx.diffuse, ctx.specular)] = {ctx.diffuse, ctx.specular, ctx.flatColour, generation_};
 }
 
-Rasterizer::SmallFlat Rasterizer::FillSmallFlat(const ScreenVertex* const v[3], const ScreenVertex* const outline[4],
-                                                const ScreenVertex* onPlane)
+Rasterizer::SmallFlat Rasterizer::FillSmallFlat(const ScreenVertex* const first[3],
+                                                const ScreenVertex* const outline[4])
 {
+    // The corners' turns, as TrianglePair decides on them, with the box of pixel centres and the edges for the
+    // kernel (grid positions lie inside 2^28, so that their differences fit in 32 bits).
+    WidePolygon polygon;
+    const PixelSetup& ps = *plan_->setup;
+    const WideQuad quad = WideSetUpQuad(outline, ps.cullMode, plan_->target, band_, polygon);
+    if (quad == WideQuad::NotConvex) return SmallFlat::OneByOne;
+    if (quad == WideQuad::Culled) return SmallFlat::Done;
+
     // One colour and no perspective, else the general fill with its planes.
-    const ScreenVertex &v0 = *v[0], &v1 = *v[1], &v2 = *v[2];
+    const ScreenVertex &v0 = *first[0], &v1 = *first[1], &v2 = *first[2];
     if (!(v0.rhw == v1.rhw && v1.rhw == v2.rhw) || !SameChannels(v0.diffuse, v1.diffuse, v2.diffuse, 4) ||
         !SameChannels(v0.specular, v1.specular, v2.specular, 3))
         return SmallFlat::General;
-
-    // The rows and columns, as Fill has them, and the edges for the kernel (grid positions lie inside 2^28, so
-    // that their differences fit in 32 bits).
-    WidePolygon polygon;
-    const WideQuad quad = WideSetUpQuad(outline, plan_->target, band_, polygon);
     switch (quad) {
     case WideQuad::Empty:
         if (band_.index == 0) ++quadsFilled_;
@@ -684,20 +687,21 @@ Rasterizer::SmallFlat Rasterizer::FillSmallFlat(const ScreenVertex* const v[3], 
         break;
     }
 
-    // The depth plane of the plane triangle (its colours do not vary, and without perspective it needs no other),
-    // and the fourth corner on it.
+    // The depth plane of the first triangle (its colours do not vary, and without perspective it needs no
+    // other), and the fourth corner on it. (Its vertices in either order give the same plane to the bit: the
+    // differences and products only change sign.)
     SpanContext ctx;
     StartContext(ctx);
     ctx.q = ConstantPlane(1.0);
     ctx.z = PlaneBasis(v0.gridX, v0.gridY, v1.gridX, v1.gridY, v2.gridX, v2.gridY).Of(v0.z, v1.z, v2.z);
-    if (!OnPlanes(ctx, *onPlane, v0, false)) return SmallFlat::OneByOne;
+    if (!OnPlanes(ctx, *outline[1], v0, false)) return SmallFlat::OneByOne;
     if (quad == WideQuad::FromFirstRow) ++quadsFilled_;
 
     ctx.zStep = DepthStep(ctx.z);
     ctx.diffuse = PackColour(v0.diffuse);
     ctx.specular = PackColour(v0.specular, true);
     if (FindFlatColour(ctx)) {
-        FillFlatPolygon(ctx, ctx.flatColour, plan_->setup->alphaTest, polygon);
+        FillFlatPolygon(ctx, ctx.flatColour, ps.alphaTest, polygon);
         return SmallFlat::Done;
     }
     plan_->polygon(ctx, polygon);

@@ -240,13 +240,13 @@ private:
               const ScreenVertex* onPlane);
     // What FillSmallFlat did with a quadrilateral.
     enum class SmallFlat { Done, OneByOne, General };
-    // Fill<4> for the common quadrilateral of lit text: one colour, no perspective, few columns, filled by the
-    // wide kernel. It decides and fills exactly as Fill<4> would, with only the work that case needs (corners
-    // in 32 bits, the depth plane alone, no span context beyond the kernel's). It answers General, having
-    // changed nothing, for a quadrilateral that is not such a case, and OneByOne where Fill<4> would answer
-    // false.
-    SmallFlat FillSmallFlat(const ScreenVertex* const planes[3], const ScreenVertex* const outline[4],
-                            const ScreenVertex* onPlane);
+    // TrianglePair and Fill<4> for the common quadrilateral of lit text: one colour, no perspective, few
+    // columns, filled by the wide kernel. `outline` goes round the pair's corners from the shared edge's first
+    // end, all of them drawable. It decides and fills exactly as TrianglePair would, with only the work this case
+    // needs (corners in 32 bits, the depth plane alone, no span context beyond the kernel's). It answers
+    // General, having changed nothing, for a quadrilateral that is not such a case, and OneByOne where the
+    // triangles are to be drawn one by one.
+    SmallFlat FillSmallFlat(const ScreenVertex* const first[3], const ScreenVertex* const outline[4]);
     // What a span context takes from the draw's plan and this rasterizer.
     void StartContext(SpanContext& ctx);
     // The colour of a polygon of one colour, when the stage cascade has worked it out for the same diffuse and

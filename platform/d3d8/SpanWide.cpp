@@ -79,7 +79,7 @@ bool WideSetUpPolygon(const int32_t*, const int32_t*, int, int, int, int, int, W
 {
     return false;
 }
-WideQuad WideSetUpQuad(const ScreenVertex* const*, const RenderTarget&, const Band&, WidePolygon&)
+WideQuad WideSetUpQuad(const ScreenVertex* const*, DWORD, const RenderTarget&, const Band&, WidePolygon&)
 {
     return WideQuad::TooWide;
 }

@@ -101,16 +101,20 @@ bool WideSetUpPolygon(const int32_t X[4], const int32_t Y[4], int corners, int c
                       int rowLast, WidePolygon& polygon);
 // What WideSetUpQuad made of a quadrilateral.
 enum class WideQuad {
+    NotConvex,    // not strictly convex, or its two triangles turn different ways
+    Culled,       // facing away under the cull mode
     Empty,        // it covers no pixel centre inside the clip rectangle
     TooWide,      // its columns or edge values are too many for the kernel
     OutsideBand,  // it covers no row of the band
     FromFirstRow, // set up, from its first row
     FromLaterRow, // set up, from the band's first row after its first
 };
-// WideSetUpPolygon for a quadrilateral, clockwise, from its corners: the columns and rows its corners may cover
-// inside the target's clip rectangle (as Covering has them), from the band's first row among them.
-WideQuad WideSetUpQuad(const ScreenVertex* const outline[4], const RenderTarget& rt, const Band& band,
-                       WidePolygon& polygon);
+// WideSetUpPolygon for a quadrilateral from its corners in turn, all of them drawable: first whether every
+// corner turns alike (the turns of TrianglePair) and the way it faces, then, going round it clockwise, the
+// columns and rows its corners may cover inside the target's clip rectangle (as Covering has them), from the
+// band's first row among them.
+WideQuad WideSetUpQuad(const ScreenVertex* const outline[4], DWORD cullMode, const RenderTarget& rt,
+                       const Band& band, WidePolygon& polygon);
 // The fill for this processor as the controls stand now, where the wide runs are available (else null).
 PolygonFill WidePolygonFiller();
 

@@ -99,8 +99,8 @@ __attribute__((target(QV_WIDE_TARGET))) bool WideSetUpPolygon(const int32_t X[4]
 }
 
 __attribute__((target(QV_WIDE_TARGET))) WideQuad WideSetUpQuad(const ScreenVertex* const outline[4],
-                                                              const RenderTarget& rt, const Band& band,
-                                                              WidePolygon& polygon)
+                                                              DWORD cullMode, const RenderTarget& rt,
+                                                              const Band& band, WidePolygon& polygon)
 {
     // The corners' grid positions: each vertex's x and y lie side by side.
     static_assert(offsetof(ScreenVertex, gridY) == offsetof(ScreenVertex, gridX) + 4);
@@ -109,8 +109,26 @@ __attribute__((target(QV_WIDE_TARGET))) WideQuad WideSetUpQuad(const ScreenVerte
     };
     const __m128 xy01 = _mm_castsi128_ps(_mm_unpacklo_epi64(corner(0), corner(1)));
     const __m128 xy23 = _mm_castsi128_ps(_mm_unpacklo_epi64(corner(2), corner(3)));
-    const __m128i X = _mm_castps_si128(_mm_shuffle_ps(xy01, xy23, _MM_SHUFFLE(2, 0, 2, 0)));
-    const __m128i Y = _mm_castps_si128(_mm_shuffle_ps(xy01, xy23, _MM_SHUFFLE(3, 1, 3, 1)));
+    __m128i X = _mm_castps_si128(_mm_shuffle_ps(xy01, xy23, _MM_SHUFFLE(2, 0, 2, 0)));
+    __m128i Y = _mm_castps_si128(_mm_shuffle_ps(xy01, xy23, _MM_SHUFFLE(3, 1, 3, 1)));
+    // The turn at each corner, Area2 of it and the next two: with d the steps from corner to corner,
+    // d[i].x d[i + 1].y - d[i + 1].x d[i].y, in 64 bits (the steps fit in 32).
+    const __m256i dx = _mm256_cvtepi32_epi64(_mm_sub_epi32(_mm_shuffle_epi32(X, _MM_SHUFFLE(0, 3, 2, 1)), X));
+    const __m256i dy = _mm256_cvtepi32_epi64(_mm_sub_epi32(_mm_shuffle_epi32(Y, _MM_SHUFFLE(0, 3, 2, 1)), Y));
+    const __m256i nextDx = _mm256_permute4x64_epi64(dx, _MM_SHUFFLE(0, 3, 2, 1));
+    const __m256i nextDy = _mm256_permute4x64_epi64(dy, _MM_SHUFFLE(0, 3, 2, 1));
+    const __m256i turn = _mm256_sub_epi64(_mm256_mul_epi32(dx, nextDy), _mm256_mul_epi32(nextDx, dy));
+    const __m256i none = _mm256_setzero_si256();
+    const int positive = _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(turn, none)));
+    const int negative = _mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(none, turn)));
+    if (positive != 0xF && negative != 0xF) return WideQuad::NotConvex;
+    const bool clockwise = positive == 0xF;
+    if ((cullMode == D3DCULL_CW && clockwise) || (cullMode == D3DCULL_CCW && !clockwise)) return WideQuad::Culled;
+    // Counter-clockwise, the corners go round the other way: 0 3 2 1.
+    if (!clockwise) {
+        X = _mm_shuffle_epi32(X, _MM_SHUFFLE(1, 2, 3, 0));
+        Y = _mm_shuffle_epi32(Y, _MM_SHUFFLE(1, 2, 3, 0));
+    }
     // Covering's box: the first and last pixel centres, the least position rounded up and the greatest down,
     // inside the clip rectangle (columns in the lower lanes, rows in the upper).
     const __m256i xy = _mm256_inserti128_si256(_mm256_castsi128_si256(X), Y, 1);

@@ -506,36 +506,48 @@ TEST(RasterQuads, PairsCoverExactlyWhatTheirTwoTrianglesCover)
 {
     // Random quadrilaterals with corners on a quarter-pixel grid (so that many corners and edges lie on pixel
     // centres), in both windings, under every cull mode, listed in the two ways a quad is split. Additive
-    // blending shows a pixel covered twice. Convex ones are filled as one polygon, the others one by one; the
-    // frames must be the same either way.
+    // blending shows a pixel covered twice; depth tested and written without blending, they are the text's
+    // polygons of one colour (the wide kernel's). Convex ones are filled as one polygon, the others one by one;
+    // the frames must be the same either way.
     Device device(20, 20);
     ASSERT_TRUE(device);
-    uint32_t seed = 20261212;
-    auto next = [&](int range) {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<int>((seed >> 8) % static_cast<uint32_t>(range));
-    };
     const DWORD culls[] = {D3DCULL_NONE, D3DCULL_CW, D3DCULL_CCW};
-    uint64_t filled = 0;
-    for (int n = 0; n < 600; ++n) {
-        TLVertex c[4];
-        for (TLVertex& v : c) v = V(next(80) / 4.0f - 0.5f, next(80) / 4.0f - 0.5f, 0xFF505050);
-        const std::vector<TLVertex> list = n % 2 == 0 ? std::vector<TLVertex>{c[0], c[2], c[3], c[0], c[1], c[2]}
-                                                      : std::vector<TLVertex>{c[0], c[1], c[2], c[0], c[2], c[3]};
-        const DWORD cull = culls[n % 3];
-        const PairFrames frames = DrawPairBothWays(device, list, [&] {
-            device.FlatStates();
-            device->SetRenderState(D3DRS_CULLMODE, cull);
-            device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-            device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
-            device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
-            device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-            device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-        });
-        filled += frames.filled;
-        ASSERT_TRUE(frames.quads == frames.triangles) << "case " << n;
+    for (const bool depthTested : {false, true}) {
+        uint32_t seed = 20261212;
+        auto next = [&](int range) {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<int>((seed >> 8) % static_cast<uint32_t>(range));
+        };
+        uint64_t filled = 0;
+        for (int n = 0; n < 600; ++n) {
+            TLVertex c[4];
+            for (TLVertex& v : c) v = V(next(80) / 4.0f - 0.5f, next(80) / 4.0f - 0.5f, 0xFF505050, 0, 0, 0.5f);
+            const std::vector<TLVertex> list = n % 2 == 0
+                                                   ? std::vector<TLVertex>{c[0], c[2], c[3], c[0], c[1], c[2]}
+                                                   : std::vector<TLVertex>{c[0], c[1], c[2], c[0], c[2], c[3]};
+            const DWORD cull = culls[n % 3];
+            const PairFrames frames = DrawPairBothWays(device, list, [&] {
+                device.FlatStates();
+                device->SetRenderState(D3DRS_CULLMODE, cull);
+                device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+                device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+                if (depthTested) {
+                    device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+                    device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+                    device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+                    device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+                } else {
+                    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+                    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+                    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+                }
+            });
+            filled += frames.filled;
+            ASSERT_TRUE(frames.quads == frames.triangles) << (depthTested ? "depth tested" : "blended") << ", case " << n;
+        }
+        EXPECT_GT(filled, 60u) << "convex pairs are filled as one";
     }
-    EXPECT_GT(filled, 60u) << "convex pairs are filled as one";
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
 }
 
 TEST(RasterQuads, OnlyPairsOnOnePlaneAreFilledAsOne)
