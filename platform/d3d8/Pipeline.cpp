@@ -685,11 +685,12 @@ QV_VERTEX_CLONES UINT VertexPipeline::BuildOrder(UINT count, UINT& lowest)
 }
 
 [[gnu::always_inline]] inline VertexPipeline::Fate
-VertexPipeline::Judge(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c) const
+VertexPipeline::Judge(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, DWORD cullMode,
+                      bool transformed)
 {
     if ((a.codes | b.codes | c.codes) == 0)
-        return Dropped(a.s, b.s, c.s, cullMode_) ? Fate::Dropped : Fate::Fill;
-    if (!transformed_ && (a.codes & b.codes & c.codes)) return Fate::Outside;
+        return Dropped(a.s, b.s, c.s, cullMode) ? Fate::Dropped : Fate::Fill;
+    if (!transformed && (a.codes & b.codes & c.codes)) return Fate::Outside;
     return Fate::Clip;
 }
 
@@ -858,11 +859,18 @@ HRESULT VertexPipeline::Prepare(const DrawCall& call, const DeviceState& state)
     } else {
         const size_t triangles = order_.size() / 3;
         fates_.resize(triangles);
+        // (Locals: the compiler would otherwise read the vectors and states again after every byte stored.)
+        const ClipVertex* const processed = processed_.data();
+        const UINT* const order = order_.data();
+        Fate* const fates = fates_.data();
+        uint8_t* const use = use_.data();
+        const DWORD cullMode = cullMode_;
+        const bool transformed = transformed_;
         for (size_t t = 0; t < triangles; ++t) {
-            const UINT* v = &order_[3 * t];
-            const Fate fate = Judge(processed_[v[0]], processed_[v[1]], processed_[v[2]]);
-            fates_[t] = fate;
-            if (fate == Fate::Fill || fate == Fate::Clip) use_[v[0]] = use_[v[1]] = use_[v[2]] = kColoured;
+            const UINT* v = order + 3 * t;
+            const Fate fate = Judge(processed[v[0]], processed[v[1]], processed[v[2]], cullMode, transformed);
+            fates[t] = fate;
+            if (fate == Fate::Fill || fate == Fate::Clip) use[v[0]] = use[v[1]] = use[v[2]] = kColoured;
         }
     }
     coloured_.resize(placed_.size());

@@ -105,7 +105,8 @@ private:
     void Project(ClipVertex& v) const;
     // Fills order_ for the call's `count` vertices; answers the highest vertex, and the lowest in `lowest`.
     UINT BuildOrder(UINT count, UINT& lowest);
-    Fate Judge(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c) const;
+    static Fate Judge(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, DWORD cullMode,
+                      bool transformed);
     void DrawTriangle(UINT t, Rasterizer& rasterizer) const;
     // Triangles t and t + 1 of a list, neither needing clipping.
     void DrawTrianglePair(UINT t, Rasterizer& rasterizer) const;
