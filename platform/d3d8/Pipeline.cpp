@@ -384,6 +384,8 @@ QV_VERTEX_CLONES void VertexPipeline::LightVertices(const UINT* which, size_t co
     const float cdFixed[4] = {material_.Diffuse.r, material_.Diffuse.g, material_.Diffuse.b,
                               material_.Diffuse.a};
     const float(&m)[3][3] = normalMatrix_;
+    // (A local: the stores below could otherwise change the vector, for all the compiler knows.)
+    ClipVertex* const processed = processed_.data();
     for (size_t first = 0; first < count; first += kBatch) {
         const size_t n = std::min(kBatch, count - first);
         auto data = [&](size_t k) { return call_.vertices + size_t{which[first + k]} * call_.stride; };
@@ -452,14 +454,14 @@ QV_VERTEX_CLONES void VertexPipeline::LightVertices(const UINT* which, size_t co
             _MM_TRANSPOSE4_PS(r, g, b, a);
             const __m128 rows[4] = {r, g, b, a};
             for (int i = 0; i < 4; ++i) {
-                ScreenVertex& s = processed_[which[first + k + static_cast<size_t>(i)]].s;
+                ScreenVertex& s = processed[which[first + k + static_cast<size_t>(i)]].s;
                 _mm_storeu_ps(s.diffuse, rows[i]);
                 _mm_storeu_ps(s.specular, _mm_setzero_ps());
             }
         }
 #endif
         for (; k < n; ++k) {
-            ScreenVertex& s = processed_[which[first + k]].s;
+            ScreenVertex& s = processed[which[first + k]].s;
             s.diffuse[0] = sum[0][k], s.diffuse[1] = sum[1][k], s.diffuse[2] = sum[2][k],
             s.diffuse[3] = cd[3][k];
             s.specular[0] = s.specular[1] = s.specular[2] = s.specular[3] = 0.0f;
@@ -571,6 +573,8 @@ QV_VERTEX_CLONES void VertexPipeline::PlaceVertices(const UINT* which, size_t co
     alignas(64) float sx[kBatch], sy[kBatch], sz[kBatch], rhw[kBatch];
     alignas(64) int32_t codes[kBatch], drawable[kBatch], gx[kBatch], gy[kBatch];
     const float(&m)[4][4] = worldViewProj_;
+    // (A local: the stores below could otherwise change the vector, for all the compiler knows.)
+    ClipVertex* const processed = processed_.data();
     for (size_t first = 0; first < count; first += kBatch) {
         const size_t n = std::min(kBatch, count - first);
         for (size_t k = 0; k < n; ++k) {
@@ -616,7 +620,7 @@ QV_VERTEX_CLONES void VertexPipeline::PlaceVertices(const UINT* which, size_t co
                 _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
                 const __m128 rows[4][3] = {{a0, b0, c0}, {a1, b1, c1}, {a2, b2, c2}, {a3, b3, c3}};
                 for (int i = 0; i < 4; ++i) {
-                    ClipVertex& v = processed_[which[first + k + static_cast<size_t>(i)]];
+                    ClipVertex& v = processed[which[first + k + static_cast<size_t>(i)]];
                     _mm_storeu_ps(reinterpret_cast<float*>(&v.codes), rows[i][0]);
                     _mm_storeu_ps(&v.s.rhw, rows[i][1]);
                     _mm_storeu_ps(&v.x, rows[i][2]);
@@ -625,7 +629,7 @@ QV_VERTEX_CLONES void VertexPipeline::PlaceVertices(const UINT* which, size_t co
                 continue;
             }
 #endif
-            ClipVertex& v = processed_[which[first + k]];
+            ClipVertex& v = processed[which[first + k]];
             v.x = cx[k], v.y = cy[k], v.z = cz[k], v.w = cw[k];
             v.codes = static_cast<unsigned>(codes[k]);
             // Vertices outside a clip plane are projected after clipping.
@@ -881,8 +885,9 @@ HRESULT VertexPipeline::Prepare(const DrawCall& call, const DeviceState& state)
     // The rows the coloured vertices reach are found on the way.
     unsigned unbounded = 0;
     float least = std::numeric_limits<float>::max(), most = -std::numeric_limits<float>::max();
+    ClipVertex* const processed = processed_.data();
     for (UINT index : coloured_) {
-        ClipVertex& v = processed_[index];
+        ClipVertex& v = processed[index];
         TextureCoordinates(data(index), v.s);
         if (!litAtOnce) ColourVertex(data(index), v.s);
         // Clipped triangles may reach anywhere in the viewport.
