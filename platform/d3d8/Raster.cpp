@@ -116,30 +116,49 @@ template <CombineKind C> PolygonFunction PickPolygon(bool wide, AlphaKind a, Dep
     return a == AlphaKind::Off ? &FlatPolygon<C, AlphaKind::Off> : &FlatPolygon<C, AlphaKind::Any>;
 }
 
-// The planes of one attribute over a triangle whose vertex positions (in pixels, relative to vertex 0) are
-// given, or nothing when the three values are equal.
-Plane MakePlane(double f0, double f1, double f2, double x0, double y0, double dx1, double dy1, double dx2,
-                double dy2, double area)
-{
-    Plane p;
-    const double dxArea = (f1 - f0) * dy2 - (f2 - f0) * dy1, dyArea = (f2 - f0) * dx1 - (f1 - f0) * dx2;
-#if defined(__SSE2__)
-    // Both divisions in one instruction: the divider is slow, and a polygon's set-up waits for them.
-    const __m128d d = _mm_div_pd(_mm_setr_pd(dxArea, dyArea), _mm_set1_pd(area));
-    p.dx = _mm_cvtsd_f64(d);
-    p.dy = _mm_cvtsd_f64(_mm_unpackhi_pd(d, d));
-#else
-    p.dx = dxArea / area;
-    p.dy = dyArea / area;
-#endif
-    p.c = f0 - p.dx * x0 - p.dy * y0;
-    return p;
-}
-
 Plane ConstantPlane(double v) { return Plane{v, 0.0, 0.0}; }
 
 // What the planes of a triangle's attributes are made from: its first vertex's position and the other two's
-// relative to it, in pixels, from their grid positions, and twice its area.
+// relative to it, in pixels, from their grid positions, and twice its area. Of gives the plane of one
+// attribute from its values at the three vertices.
+#if defined(__SSE2__)
+// The x and y parts side by side, the same operations two at a time (the grid positions of vertices the
+// rasterizer interpolates from lie inside 2^28, so that their differences fit in 32 bits).
+struct PlaneBasis {
+    __m128d origin, first, second; // (x0, y0), (dx1, dy1), (dx2, dy2)
+    __m128d area;                  // in both lanes
+    PlaneBasis(int64_t X0, int64_t Y0, int64_t X1, int64_t Y1, int64_t X2, int64_t Y2)
+    {
+        const __m128d scale = _mm_set1_pd(1.0 / kSubpixel);
+        auto pixels = [&](int64_t x, int64_t y) {
+            return _mm_mul_pd(_mm_cvtepi32_pd(_mm_setr_epi32(static_cast<int32_t>(x), static_cast<int32_t>(y), 0, 0)),
+                              scale);
+        };
+        origin = pixels(X0, Y0);
+        first = pixels(X1 - X0, Y1 - Y0);
+        second = pixels(X2 - X0, Y2 - Y0);
+        // dx1 dy2 - dx2 dy1
+        const __m128d cross = _mm_mul_pd(first, _mm_shuffle_pd(second, second, 1));
+        const __m128d twice = _mm_sub_sd(cross, _mm_unpackhi_pd(cross, cross));
+        area = _mm_unpacklo_pd(twice, twice);
+    }
+    Plane Of(double f0, double f1, double f2) const
+    {
+        // dxArea = (f1 - f0) dy2 - (f2 - f0) dy1 and dyArea = (f2 - f0) dx1 - (f1 - f0) dx2, then both divisions
+        // in one instruction: the divider is slow, and a polygon's set-up waits for them.
+        const __m128d f = _mm_sub_pd(_mm_setr_pd(f1, f2), _mm_set1_pd(f0));
+        const __m128d areas = _mm_sub_pd(_mm_mul_pd(f, _mm_shuffle_pd(second, first, 1)),
+                                         _mm_mul_pd(_mm_shuffle_pd(f, f, 1), _mm_shuffle_pd(first, second, 1)));
+        const __m128d d = _mm_div_pd(areas, area);
+        const __m128d at = _mm_mul_pd(d, origin); // dx x0, dy y0
+        Plane p;
+        p.dx = _mm_cvtsd_f64(d);
+        p.dy = _mm_cvtsd_f64(_mm_unpackhi_pd(d, d));
+        p.c = f0 - _mm_cvtsd_f64(at) - _mm_cvtsd_f64(_mm_unpackhi_pd(at, at));
+        return p;
+    }
+};
+#else
 struct PlaneBasis {
     double x0, y0, dx1, dy1, dx2, dy2, area;
     PlaneBasis(int64_t X0, int64_t Y0, int64_t X1, int64_t Y1, int64_t X2, int64_t Y2)
@@ -149,8 +168,17 @@ struct PlaneBasis {
           area(dx1 * dy2 - dx2 * dy1)
     {
     }
-    Plane Of(double f0, double f1, double f2) const { return MakePlane(f0, f1, f2, x0, y0, dx1, dy1, dx2, dy2, area); }
+    Plane Of(double f0, double f1, double f2) const
+    {
+        Plane p;
+        const double dxArea = (f1 - f0) * dy2 - (f2 - f0) * dy1, dyArea = (f2 - f0) * dx1 - (f1 - f0) * dx2;
+        p.dx = dxArea / area;
+        p.dy = dyArea / area;
+        p.c = f0 - p.dx * x0 - p.dy * y0;
+        return p;
+    }
 };
+#endif
 
 // The pixel centres a polygon's corners (grid positions) may cover inside the target's clip rectangle: rows and
 // columns from first to last (none where a last comes before its first).
