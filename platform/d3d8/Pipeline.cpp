@@ -400,8 +400,8 @@ QV_VERTEX_CLONES void VertexPipeline::LightVertices(const UINT* which, size_t co
             for (int j = 0; j < 4; ++j)
                 std::fill(cd[j], cd[j] + n, cdFixed[j]);
         }
-        for (int j = 0; j < 3; ++j)
-            std::fill(sum[j], sum[j] + n, 0.0f);
+        // (The whole batch's sums at once: a size the compiler knows is a few wide stores.)
+        std::memset(sum, 0, sizeof sum);
         if (hasNormal) {
             for (size_t k = 0; k < n; ++k) {
                 const uint8_t* at = data(k) + layout_.normal;
