@@ -187,13 +187,12 @@ struct PixelBox {
     bool Empty() const { return rowFirst > rowLast || colFirst > colLast; }
 };
 
-template <typename Coordinate>
-PixelBox Covering(const Coordinate X[], const Coordinate Y[], int corners, const RenderTarget& rt)
+PixelBox Covering(const int64_t X[], const int64_t Y[], int corners, const RenderTarget& rt)
 {
     int64_t minX = X[0], maxX = X[0], minY = Y[0], maxY = Y[0];
     for (int i = 1; i < corners; ++i) {
-        minX = std::min<int64_t>(minX, X[i]), maxX = std::max<int64_t>(maxX, X[i]);
-        minY = std::min<int64_t>(minY, Y[i]), maxY = std::max<int64_t>(maxY, Y[i]);
+        minX = std::min(minX, X[i]), maxX = std::max(maxX, X[i]);
+        minY = std::min(minY, Y[i]), maxY = std::max(maxY, Y[i]);
     }
     // (The first and last pixel centres: grid positions divided by 256, rounded up and down, by shifts.)
     return {static_cast<int>(std::max<int64_t>(-((-minY) >> kSubpixelBits), rt.clipTop)),

@@ -79,11 +79,12 @@ QV_WIDE PolygonRow RowStart(const WidePolygon& p, const PolygonDepth& d, unsigne
     return {first, ToFixed(v * 65535.0)};
 }
 
-// RowStart, with the row's pixels counted.
+// RowStart, with the row's pixels counted (a convex polygon covers a run of each row's columns: its pixels are
+// the bits).
 QV_WIDE PolygonRow StartPolygonRow(const WidePolygon& p, const PolygonDepth& d, unsigned covered, int row,
                                    uint64_t& pixels)
 {
-    pixels += static_cast<uint64_t>(32 - __builtin_clz(covered) - __builtin_ctz(covered));
+    pixels += static_cast<uint64_t>(__builtin_popcount(covered));
     return RowStart(p, d, covered, row);
 }
 
@@ -986,8 +987,7 @@ __attribute__((target(QV_WIDE_TARGET))) uint64_t WidePolygonRowPairs(const WideP
         const unsigned second = band.Owns(top + 1) ? covered >> 8 : 0u;
         const unsigned pair = first | second << 8;
         if (!pair) continue;
-        // A convex polygon covers a run of each row's columns: its pixels are the bits.
-        pixels += static_cast<uint64_t>(__builtin_popcount(pair));
+        pixels += static_cast<uint64_t>(__builtin_popcount(pair)); // (as StartPolygonRow counts them)
         // Each row's lanes hold the depth at its columns: its start plus (i - first) steps, and half a unit to
         // round.
         Stepped16 values{_mm512_setzero_si512(), _mm512_setzero_si512(), offsets};
@@ -998,14 +998,14 @@ __attribute__((target(QV_WIDE_TARGET))) uint64_t WidePolygonRowPairs(const WideP
             int64_t base[2] = {0, 0};
             if (first) {
                 const PolygonRow start = RowStart(p, depth, first, top);
-                base[0] = start.z + kHalf - start.first * p.zStep;
+                base[0] = start.z - start.first * p.zStep;
             }
             if (second) {
                 const PolygonRow start = RowStart(p, depth, second, top + 1);
-                base[1] = start.z + kHalf - start.first * p.zStep;
+                base[1] = start.z - start.first * p.zStep;
             }
-            values.lo = _mm512_add_epi64(_mm512_set1_epi64(base[0]), offsets);
-            values.hi = _mm512_add_epi64(_mm512_set1_epi64(base[1]), offsets);
+            values.lo = _mm512_add_epi64(_mm512_set1_epi64(base[0]), halfOffsets);
+            values.hi = _mm512_add_epi64(_mm512_set1_epi64(base[1]), halfOffsets);
         }
         if (!write) continue;
         const __m512i z16 = _mm512_min_epi32(_mm512_max_epi32(High32(values), zero), deepest);
