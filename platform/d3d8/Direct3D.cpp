@@ -2,6 +2,10 @@
 
 #include <iterator>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "d3d8/Controls.h"
 #include "d3d8/Device.h"
 
@@ -22,7 +26,15 @@ bool IsDisplayFormat(D3DFORMAT format) { return format == D3DFMT_R5G6B5 || forma
 ULONG WINAPI Direct3D::Release()
 {
     const ULONG n = --refs_;
-    if (n == 0) delete this;
+    if (n == 0) {
+        delete this;
+        // The last Direct3D object gone (a game's level torn down, its devices and everything drawn with them
+        // released before it), the memory they freed goes back to the system, as large blocks freed to the
+        // Windows heap do: the C library's allocator would keep it for the process, tens of megabytes a level.
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+    }
     return n;
 }
 
